@@ -1,0 +1,41 @@
+#include "framework/invocation.h"
+
+#include <atomic>
+
+#include "json/writer.h"
+
+namespace morvane::framework {
+
+struct Invocation::Channel {
+  std::shared_ptr<ReplySink> sink;
+  std::atomic<bool> answered{false};
+
+  bool claim() { return sink && !answered.exchange(true); }
+};
+
+
+Invocation::Invocation(std::string command, Payload payload, std::shared_ptr<ReplySink> sink, AppHandle* app)
+    : command_(std::move(command)), payload_(std::move(payload)), channel_(std::make_shared<Channel>()), app_(app) {
+  channel_->sink = std::move(sink);
+}
+
+Invocation::Invocation(Invocation&&) noexcept = default;
+Invocation& Invocation::operator=(Invocation&&) noexcept = default;
+
+Invocation::~Invocation() {
+  if (channel_ && channel_->claim()) channel_->sink->reject(json::string_text("command `" + command_ + "` ended without a reply"));
+}
+
+void Invocation::resolve(std::string json_text) {
+  if (channel_ && channel_->claim()) channel_->sink->resolve(std::move(json_text));
+}
+
+void Invocation::reject(const std::string& error_text) {
+  if (channel_ && channel_->claim()) channel_->sink->reject(json::string_text(error_text));
+}
+
+void Invocation::release_unanswered() { channel_.reset(); }
+
+bool Invocation::answered() const { return !channel_ || channel_->answered; }
+
+}  // namespace morvane::framework

@@ -1,0 +1,71 @@
+#include "store/clock.h"
+
+#include <ctime>
+#include <mutex>
+
+namespace morvane::store {
+namespace {
+
+std::mutex clock_mutex;
+std::function<TimePoint()>& test_clock() {
+  static std::function<TimePoint()> clock;
+  return clock;
+}
+
+std::tm local_tm(TimePoint t) {
+  std::time_t secs = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  return tm;
+}
+
+}  // namespace
+
+TimePoint clock_now() {
+  std::lock_guard<std::mutex> lock(clock_mutex);
+  if (test_clock()) return test_clock()();
+  return std::chrono::system_clock::now();
+}
+
+void set_clock_for_testing(std::function<TimePoint()> clock) {
+  std::lock_guard<std::mutex> lock(clock_mutex);
+  test_clock() = std::move(clock);
+}
+
+std::string format_local(TimePoint t, const char* format) {
+  std::tm tm = local_tm(t);
+  char buf[128];
+  size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
+std::string rfc3339_local(TimePoint t) {
+  std::tm tm = local_tm(t);
+  char buf[64];
+  size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  long offset = tm.tm_gmtoff;
+  char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  char zone[32];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", sign, offset / 3600, (offset % 3600) / 60);
+  return std::string(buf, n) + zone;
+}
+
+std::string rfc3339_utc(TimePoint t) {
+  auto secs = std::chrono::floor<std::chrono::seconds>(t);
+  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - secs).count();
+  std::time_t tt = std::chrono::system_clock::to_time_t(secs);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[64];
+  size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::string out(buf, n);
+  if (nanos != 0) {
+    char frac[16];
+    std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(nanos));
+    out += frac;
+  }
+  return out + "+00:00";
+}
+
+}  // namespace morvane::store

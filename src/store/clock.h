@@ -1,0 +1,24 @@
+// clock.h: the current time as the store formats it. Tests replace the clock to cross a day or
+// give two backups distinct names; nothing else does.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace morvane::store {
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+TimePoint clock_now();
+// Replaces the clock until called with an empty function.
+void set_clock_for_testing(std::function<TimePoint()> clock);
+
+// strftime in the machine's local time zone, e.g. "%Y-%m-%d %H:%M:%S".
+std::string format_local(TimePoint t, const char* format);
+// "2025-03-01T09:15:02+01:00": local time with its offset.
+std::string rfc3339_local(TimePoint t);
+// "2025-03-01T08:15:02.123456789+00:00": UTC with nanoseconds and a numeric offset.
+std::string rfc3339_utc(TimePoint t);
+
+}  // namespace morvane::store

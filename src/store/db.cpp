@@ -1,0 +1,259 @@
+#include "store/db.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace morvane::store {
+namespace {
+
+CommandError sqlite_error(sqlite3* db) { return CommandError{db ? sqlite3_errmsg(db) : "out of memory"}; }
+
+const char* type_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    case SQLITE_BLOB: return "Blob";
+    default: return "Null";
+  }
+}
+
+}  // namespace
+
+// ---- Row ----
+
+bool Row::expect(int col, int sqlite_type, bool also_integer) {
+  if (error_) return false;
+  int type = sqlite3_column_type(stmt_, col);
+  if (type == sqlite_type || (also_integer && type == SQLITE_INTEGER)) return true;
+  const char* name = sqlite3_column_name(stmt_, col);
+  error_ = std::string("Invalid column type ") + type_name(type) + " at index: " + std::to_string(col) +
+           ", name: " + (name ? name : "");
+  return false;
+}
+
+int64_t Row::i64(int col) { return expect(col, SQLITE_INTEGER) ? sqlite3_column_int64(stmt_, col) : 0; }
+
+int32_t Row::i32(int col) {
+  if (!expect(col, SQLITE_INTEGER)) return 0;
+  int64_t v = sqlite3_column_int64(stmt_, col);
+  if (v < INT32_MIN || v > INT32_MAX) {
+    error_ = "Integer " + std::to_string(v) + " out of range at index " + std::to_string(col);
+    return 0;
+  }
+  return static_cast<int32_t>(v);
+}
+
+double Row::f64(int col) { return expect(col, SQLITE_FLOAT, true) ? sqlite3_column_double(stmt_, col) : 0.0; }
+
+bool Row::boolean(int col) { return i64(col) != 0; }
+
+std::string Row::text(int col) {
+  if (!expect(col, SQLITE_TEXT)) return {};
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+
+bool Row::is_null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+std::optional<std::string> Row::opt_text(int col) {
+  if (is_null(col)) return std::nullopt;
+  return text(col);
+}
+
+std::optional<int64_t> Row::opt_i64(int col) {
+  if (is_null(col)) return std::nullopt;
+  return i64(col);
+}
+
+std::optional<double> Row::opt_f64(int col) {
+  if (is_null(col)) return std::nullopt;
+  return f64(col);
+}
+
+// ---- Statement ----
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    db_ = other.db_;
+    stmt_ = other.stmt_;
+    other.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Result<void> Statement::bind_all(Params params) {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
+    return CommandError{"Wrong number of parameters passed to query. Got " + std::to_string(params.size()) +
+                        ", needed " + std::to_string(sqlite3_bind_parameter_count(stmt_))};
+  }
+  int index = 1;
+  for (const SqlValue& v : params) {
+    int rc = SQLITE_OK;
+    switch (v.kind()) {
+      case SqlValue::Kind::kNull: rc = sqlite3_bind_null(stmt_, index); break;
+      case SqlValue::Kind::kInt: rc = sqlite3_bind_int64(stmt_, index, v.int_value()); break;
+      case SqlValue::Kind::kReal: rc = sqlite3_bind_double(stmt_, index, v.real_value()); break;
+      case SqlValue::Kind::kText:
+        rc = sqlite3_bind_text64(stmt_, index, v.text_value().data(), v.text_value().size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+        break;
+    }
+    if (rc != SQLITE_OK) return sqlite_error(db_);
+    ++index;
+  }
+  return success();
+}
+
+Result<int64_t> Statement::execute(Params params) {
+  auto bound = bind_all(params);
+  if (!bound.ok()) return bound.error();
+  int rc;
+  while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    CommandError e = sqlite_error(db_);
+    sqlite3_reset(stmt_);
+    return e;
+  }
+  sqlite3_reset(stmt_);
+  return static_cast<int64_t>(sqlite3_changes64(db_));
+}
+
+Result<void> Statement::for_each_row(Params params, const std::function<void(Row&)>& visit) {
+  auto bound = bind_all(params);
+  if (!bound.ok()) return bound.error();
+  while (true) {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      CommandError e = sqlite_error(db_);
+      sqlite3_reset(stmt_);
+      return e;
+    }
+    Row row(stmt_);
+    visit(row);
+    if (row.error()) {
+      sqlite3_reset(stmt_);
+      return CommandError{*row.error()};
+    }
+  }
+  sqlite3_reset(stmt_);
+  return success();
+}
+
+// ---- Connection ----
+
+Result<Connection> Connection::open_with_flags(const std::filesystem::path& path, int flags) {
+  const std::string& native = path.native();
+  if (native.find('\0') != std::string::npos) return CommandError{"path contains a NUL character"};
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(native.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    CommandError e = db ? sqlite_error(db) : CommandError{sqlite3_errstr(rc)};
+    sqlite3_close(db);
+    return e;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  return Connection(db);
+}
+
+Result<Connection> Connection::open(const std::filesystem::path& path) {
+  return open_with_flags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<Connection> Connection::open_read_only(const std::filesystem::path& path) {
+  return open_with_flags(path, SQLITE_OPEN_READONLY);
+}
+
+Connection::Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = other.db_;
+    other.db_ = nullptr;
+  }
+  return *this;
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+Result<void> Connection::execute_batch(std::string_view sql) {
+  std::string text(sql);
+  char* message = nullptr;
+  int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    CommandError e{message ? message : sqlite3_errmsg(db_)};
+    sqlite3_free(message);
+    return e;
+  }
+  return success();
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                              nullptr);
+  if (rc != SQLITE_OK) return sqlite_error(db_);
+  if (!stmt) return CommandError{"Execute returned results - did you mean to call query?"};
+  return Statement(db_, stmt);
+}
+
+Result<int64_t> Connection::execute(std::string_view sql, Params params) {
+  auto stmt = prepare(sql);
+  if (!stmt.ok()) return stmt.error();
+  return stmt->execute(params);
+}
+
+int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+// ---- helpers ----
+
+std::string quote_sql_literal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  return out;
+}
+
+Result<void> key_connection(Connection& conn, std::string_view password) {
+  if (password.find('\0') != std::string_view::npos) return CommandError{kPasswordNulText};
+  std::string statement = "PRAGMA key = '" + quote_sql_literal(password) + "';";
+  auto result = conn.execute_batch(statement);
+  // The statement held the password; do not leave it in freed memory longer than needed.
+  sodium_memzero(statement.data(), statement.size());
+  return result;
+}
+
+Result<void> finish_transaction(Connection& conn) {
+  auto commit = conn.execute_batch("COMMIT");
+  if (conn.in_transaction()) (void)conn.execute_batch("ROLLBACK");
+  return commit;
+}
+
+namespace {
+Result<int64_t> count(Connection& conn, std::string_view sql) {
+  return conn.query_row<int64_t>(sql, {}, [](Row& r) { return r.i64(0); });
+}
+}  // namespace
+
+Result<int64_t> count_tx(Connection& conn) { return count(conn, "SELECT COUNT(*) FROM tx"); }
+Result<int64_t> count_accounts(Connection& conn) { return count(conn, "SELECT COUNT(*) FROM accounts"); }
+
+}  // namespace morvane::store

@@ -1,0 +1,32 @@
+#include "store/db_state.h"
+
+#include "store/log.h"
+
+namespace morvane::store {
+
+Result<ConnGuard> get_conn(DbState& state) {
+  auto conn = state.conn.lock();
+  if (!conn.ok()) {
+    // `conn` is already released here; only then may db_path be taken, to find the log.
+    auto path = state.db_path.lock();
+    if (path.ok()) log_write(**path, "ERROR", "get_conn", kPoisonedLockText);
+    return CommandError{kPoisonedLockText};
+  }
+  if (!(**conn).has_value()) return CommandError{kLockedText};
+  return ConnGuard(std::move(*conn));
+}
+
+Result<std::filesystem::path> active_db_path(DbState& state) {
+  auto path = state.db_path.lock();
+  if (!path.ok()) return path.error();
+  return **path;
+}
+
+Result<void> close_connection(DbState& state) {
+  auto conn = state.conn.lock();
+  if (!conn.ok()) return conn.error();
+  (**conn).reset();
+  return success();
+}
+
+}  // namespace morvane::store

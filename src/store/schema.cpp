@@ -1,0 +1,95 @@
+#include "store/schema.h"
+
+#include <array>
+
+namespace morvane::store {
+
+const std::string_view kSchemaBatch =
+    "CREATE TABLE IF NOT EXISTS tx (id INTEGER PRIMARY KEY AUTOINCREMENT,date TEXT NOT NULL,desc TEXT NOT NULL,"
+    "category TEXT NOT NULL,amount REAL NOT NULL,type TEXT NOT NULL CHECK(type IN ('in','out')),"
+    "account_id INTEGER NOT NULL DEFAULT 1,goal_id INTEGER NOT NULL DEFAULT 0);\n"
+    "CREATE INDEX IF NOT EXISTS idx_tx_date ON tx(date);\n"
+    "CREATE INDEX IF NOT EXISTS idx_tx_cat ON tx(category);\n"
+    "CREATE TABLE IF NOT EXISTS goals (id INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT NOT NULL,target REAL NOT NULL,"
+    "current REAL NOT NULL DEFAULT 0,deadline TEXT NOT NULL,category TEXT,skip_months TEXT,"
+    "goal_type TEXT NOT NULL DEFAULT 'save',milestones TEXT);\n"
+    "CREATE TABLE IF NOT EXISTS snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT,timestamp TEXT NOT NULL,"
+    "label TEXT NOT NULL,payload TEXT NOT NULL);\n"
+    "CREATE TABLE IF NOT EXISTS ai_chat (id INTEGER PRIMARY KEY AUTOINCREMENT,timestamp TEXT NOT NULL,"
+    "question TEXT NOT NULL,answer TEXT NOT NULL);\n"
+    "CREATE INDEX IF NOT EXISTS idx_chat_ts ON ai_chat(timestamp);\n"
+    "CREATE TABLE IF NOT EXISTS categories (name TEXT PRIMARY KEY,budget_monthly REAL,color TEXT NOT NULL DEFAULT '');\n"
+    "CREATE TABLE IF NOT EXISTS recurrings (id INTEGER PRIMARY KEY AUTOINCREMENT,desc_pattern TEXT NOT NULL,"
+    "category TEXT NOT NULL,avg_amount REAL NOT NULL,type TEXT NOT NULL CHECK(type IN ('in','out')),"
+    "interval_days INTEGER NOT NULL,last_seen TEXT NOT NULL,next_expected TEXT NOT NULL,"
+    "confidence REAL NOT NULL DEFAULT 0.5,active INTEGER NOT NULL DEFAULT 1,account_id INTEGER NOT NULL DEFAULT 1,"
+    "paused_until TEXT);\n"
+    "CREATE INDEX IF NOT EXISTS idx_rec_active ON recurrings(active);\n"
+    "CREATE TABLE IF NOT EXISTS notes (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "kind TEXT NOT NULL CHECK(kind IN ('note','todo','reminder')),title TEXT NOT NULL,body TEXT NOT NULL DEFAULT '',"
+    "done INTEGER NOT NULL DEFAULT 0,due_date TEXT,due_time TEXT,link_tx_id INTEGER,link_category TEXT,"
+    "created_at TEXT NOT NULL,updated_at TEXT NOT NULL,remind_minutes INTEGER DEFAULT 0,"
+    "remind_dismissed INTEGER DEFAULT 0);\n"
+    "CREATE INDEX IF NOT EXISTS idx_notes_kind ON notes(kind);\n"
+    "CREATE INDEX IF NOT EXISTS idx_notes_due ON notes(due_date);\n"
+    "CREATE TABLE IF NOT EXISTS scenarios (id INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT NOT NULL,"
+    "config TEXT NOT NULL,created_at TEXT NOT NULL);\n"
+    "CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT NOT NULL,"
+    "bank TEXT NOT NULL DEFAULT '',account_type TEXT NOT NULL DEFAULT 'checking',iban TEXT NOT NULL DEFAULT '',"
+    "color TEXT NOT NULL DEFAULT '#4f7cff',is_default INTEGER NOT NULL DEFAULT 0,created_at TEXT NOT NULL DEFAULT '');\n"
+    "CREATE INDEX IF NOT EXISTS idx_accounts_type ON accounts(account_type);\n"
+    "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY,value TEXT NOT NULL);\n"
+    "CREATE TABLE IF NOT EXISTS import_rules (id INTEGER PRIMARY KEY AUTOINCREMENT,match_type TEXT NOT NULL,"
+    "match_value TEXT NOT NULL,category TEXT,desc_override TEXT,created_at TEXT NOT NULL DEFAULT (datetime('now')),"
+    "used_count INTEGER DEFAULT 1,last_used TEXT NOT NULL DEFAULT (datetime('now')),UNIQUE(match_type, match_value));\n"
+    "CREATE TABLE IF NOT EXISTS monthly_budgets (month TEXT PRIMARY KEY,limit_amount REAL NOT NULL,"
+    "notes TEXT NOT NULL DEFAULT '');\n";
+
+namespace {
+
+// Numbered as they were added; a database written by an older version lacks some of them.
+constexpr std::array<std::string_view, 13> kMigrations = {
+    "ALTER TABLE categories ADD COLUMN budget_monthly REAL;",
+    "ALTER TABLE notes ADD COLUMN remind_minutes INTEGER DEFAULT 0;",
+    "ALTER TABLE notes ADD COLUMN remind_dismissed INTEGER DEFAULT 0;",
+    "ALTER TABLE tx ADD COLUMN account_id INTEGER NOT NULL DEFAULT 0;",
+    "ALTER TABLE recurrings ADD COLUMN account_id INTEGER NOT NULL DEFAULT 0;",
+    "ALTER TABLE categories ADD COLUMN color TEXT NOT NULL DEFAULT '';",
+    "ALTER TABLE goals ADD COLUMN category TEXT;",
+    "ALTER TABLE goals ADD COLUMN skip_months TEXT;",
+    "CREATE TABLE IF NOT EXISTS monthly_budgets (month TEXT PRIMARY KEY, limit_amount REAL NOT NULL, notes TEXT NOT "
+    "NULL DEFAULT '');",
+    "ALTER TABLE goals ADD COLUMN goal_type TEXT NOT NULL DEFAULT 'save';",
+    "ALTER TABLE goals ADD COLUMN milestones TEXT;",
+    "ALTER TABLE tx ADD COLUMN goal_id INTEGER NOT NULL DEFAULT 0;",
+    "ALTER TABLE recurrings ADD COLUMN paused_until TEXT;",
+};
+
+constexpr std::string_view kInsertDefaultAccount =
+    "INSERT INTO accounts (name, bank, account_type, color, is_default, created_at) VALUES ('Hauptkonto', '', "
+    "'checking', '#4f7cff', 1, datetime('now'))";
+
+}  // namespace
+
+Result<void> run_schema_batch(Connection& conn) { return conn.execute_batch(kSchemaBatch); }
+
+void run_migrations(Connection& conn, MigrationSet set) {
+  for (size_t i = 0; i < kMigrations.size(); ++i) {
+    size_t step = i + 1;
+    if (set == MigrationSet::kAfterPlainCopy && (step == 7 || step == 8 || step == 13)) continue;
+    (void)conn.execute_batch(kMigrations[i]);
+  }
+}
+
+void ensure_default_account(Connection& conn, DefaultAccount mode) {
+  if (mode == DefaultAccount::kInsertAlways) {
+    (void)conn.execute(kInsertDefaultAccount);
+    return;
+  }
+  auto count = count_accounts(conn);
+  if (!count.ok() || *count < 1) (void)conn.execute(kInsertDefaultAccount);
+  (void)conn.execute("UPDATE tx SET account_id = 1 WHERE account_id = 0");
+  (void)conn.execute("UPDATE recurrings SET account_id = 1 WHERE account_id = 0");
+}
+
+}  // namespace morvane::store

@@ -1,0 +1,30 @@
+// schema.h: the tables every profile database holds, the migrations that bring older databases
+// up to date, and the step that guarantees a default account.
+#pragma once
+
+#include <string_view>
+
+#include "base/result.h"
+#include "store/db.h"
+
+namespace morvane::store {
+
+// Twelve tables and seven indexes, all "IF NOT EXISTS": running it again changes nothing.
+extern const std::string_view kSchemaBatch;
+
+Result<void> run_schema_batch(Connection& conn);
+
+enum class MigrationSet {
+  kAll,            // steps 1 to 13, at every unlock
+  kAfterPlainCopy  // steps 1 to 6 and 9 to 12, after converting a plain database
+};
+// Every step runs as a batch of its own and its failure (a column that exists) is ignored.
+void run_migrations(Connection& conn, MigrationSet set);
+
+enum class DefaultAccount {
+  kInsertWhenMissing,  // count first, insert "Hauptkonto" when there is no account, move account 0 rows to 1
+  kInsertAlways        // a new database: insert without counting, no updates
+};
+void ensure_default_account(Connection& conn, DefaultAccount mode);
+
+}  // namespace morvane::store
