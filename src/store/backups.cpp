@@ -1,0 +1,213 @@
+#include "store/backups.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "json/writer.h"
+#include "store/backups_internal.h"
+#include "store/error_text.h"
+#include "store/log.h"
+
+extern char** environ;
+
+namespace morvane::store {
+namespace fs = std::filesystem;
+
+fs::path backups_dir(const fs::path& db_path) {
+  fs::path root = db_path.parent_path() / "backups";
+  std::string stem = path_text(db_path.stem());
+  fs::path folder = (stem.empty() || stem == "finanz") ? root : root / db_path.stem();
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  return folder;
+}
+
+std::string backup_file_name(TimePoint time, std::string_view label) {
+  std::string name(kBackupPrefix);
+  name += format_local(time, "%Y-%m-%d_%H%M%S");
+  name += '-';
+  name += label;
+  name += kBackupExtension;
+  return name;
+}
+
+bool is_backup_name(std::string_view name) {
+  return name.starts_with(kBackupPrefix) && name.ends_with(kBackupExtension);
+}
+
+std::string serialize_backup_entries(const std::vector<BackupEntry>& entries) {
+  std::string out = "[";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) out += ',';
+    out += "{\"filename\":";
+    json::write_string(out, entries[i].filename);
+    out += ",\"modified\":";
+    json::write_uint(out, entries[i].modified);
+    out += ",\"size\":";
+    json::write_uint(out, entries[i].size);
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+std::optional<std::vector<FolderEntry>> list_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    FolderEntry entry{.name = path_text(it->path().filename()), .modified = std::nullopt, .size = 0};
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0) {
+      entry.modified = static_cast<int64_t>(st.st_mtim.tv_sec);
+      entry.size = static_cast<uint64_t>(st.st_size);
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+uint64_t prune_keeping_newest(const fs::path& folder, std::vector<NamedTime> files, uint64_t keep) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const NamedTime& a, const NamedTime& b) { return a.modified > b.modified; });
+  uint64_t deleted = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i < keep) continue;
+    std::error_code ec;
+    if (fs::remove(folder / files[i].name, ec) && !ec) ++deleted;
+  }
+  return deleted;
+}
+
+std::error_code copy_database_file(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  return ec;
+}
+
+namespace {
+
+// The backups in `folder` with their times; an unreadable time counts as 0, as does one before 1970.
+std::vector<NamedTime> backup_files(const fs::path& folder, std::vector<BackupEntry>* entries) {
+  std::vector<NamedTime> files;
+  auto listing = list_folder(folder);
+  if (!listing) return files;
+  for (FolderEntry& e : *listing) {
+    if (!is_backup_name(e.name)) continue;
+    uint64_t modified = e.modified && *e.modified > 0 ? static_cast<uint64_t>(*e.modified) : 0;
+    if (entries) {
+      // The list shows only entries whose metadata could be read.
+      if (e.modified) entries->push_back(BackupEntry{.filename = e.name, .modified = modified, .size = e.size});
+    }
+    files.push_back(NamedTime{.name = std::move(e.name), .modified = static_cast<int64_t>(modified)});
+  }
+  return files;
+}
+
+// A name that stays inside its folder: no separator, no drive colon, not "." or "..", not empty.
+bool is_plain_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+// Starts `program` with one argument and returns at once. A reaper thread collects the exit
+// status so that no zombie remains. stdin and stdout are /dev/null: the console host speaks its
+// protocol on them.
+std::error_code start_detached(const char* program, const std::string& argument) {
+  posix_spawn_file_actions_t actions;
+  if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return {rc, std::system_category()};
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program_text(program);
+  std::string argument_text(argument);
+  char* argv[] = {program_text.data(), argument_text.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return {rc, std::system_category()};
+  auto reap = [pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  };
+  try {
+    std::thread(reap).detach();
+  } catch (const std::system_error&) {
+    reap();  // no thread to spare: the opener returns quickly, so wait for it here
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::vector<BackupEntry>> backup_list(DbState& state) {
+  auto path = state.db_path.lock();
+  if (!path.ok()) return path.error();
+  std::vector<BackupEntry> entries;
+  (void)backup_files(backups_dir(**path), &entries);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const BackupEntry& a, const BackupEntry& b) { return a.modified > b.modified; });
+  return entries;
+}
+
+Result<std::string> backup_create(DbState& state, std::optional<std::string> label) {
+  auto path = state.db_path.lock();
+  if (!path.ok()) return path.error();
+  const fs::path& db_path = **path;
+  std::error_code ec;
+  (void)fs::status(db_path, ec);
+  if (ec) return CommandError{"no_db"};
+  fs::path folder = backups_dir(db_path);
+  std::string text = label.value_or("manual");
+  if (text.find_first_of("/\\") != std::string::npos) return CommandError{"backup_invalid_label"};
+  std::string name = backup_file_name(clock_now(), text);
+  if (auto copy = copy_database_file(db_path, folder / name)) return io_error(copy);
+  log_write(db_path, "INFO", "backup", "Backup created: " + name);
+  return name;
+}
+
+Result<void> backup_delete(DbState& state, std::string filename) {
+  auto path = state.db_path.lock();
+  if (!path.ok()) return path.error();
+  fs::path folder = backups_dir(**path);
+  if (!is_plain_name(filename)) return CommandError{"backup_invalid_name"};
+  fs::path target = folder / filename;
+  std::error_code ec;
+  fs::file_status status = fs::symlink_status(target, ec);
+  if (ec || !fs::exists(status)) return success();
+  if (!fs::is_regular_file(status)) return CommandError{"backup_not_a_file"};
+  if (!fs::remove(target, ec) && ec) return io_error(ec);
+  return success();
+}
+
+Result<uint64_t> backup_cleanup(DbState& state, uint64_t keep) {
+  auto path = state.db_path.lock();
+  if (!path.ok()) return path.error();
+  fs::path folder = backups_dir(**path);
+  return prune_keeping_newest(folder, backup_files(folder, nullptr), keep);
+}
+
+Result<std::string> backup_dir_path(DbState& state) {
+  auto path = state.db_path.lock();
+  if (!path.ok()) return path.error();
+  return path_text(backups_dir(**path));
+}
+
+Result<void> backup_open_folder(DbState& state) {
+  auto path = state.db_path.lock();
+  if (!path.ok()) return path.error();
+  fs::path folder = backups_dir(**path);
+  if (auto started = start_detached("xdg-open", folder.native())) return io_error(started);
+  return success();
+}
+
+}  // namespace morvane::store

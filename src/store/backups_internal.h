@@ -1,0 +1,49 @@
+// backups_internal.h: the folder listing and pruning that the backup commands and the daily
+// backup of db_unlock share, and the steps of a restore. Included only from inside src/store/.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/result.h"
+#include "store/db.h"
+
+namespace morvane::store {
+
+// One entry of a folder as the listing returns it, without following links.
+struct FolderEntry {
+  std::string name;                 // as text, invalid bytes replaced
+  std::optional<int64_t> modified;  // seconds since 1970, negative before it; none when unreadable
+  uint64_t size = 0;
+};
+
+// Nothing when the folder cannot be listed; entries whose name cannot be read are passed over.
+std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
+
+struct NamedTime {
+  std::string name;
+  int64_t modified = 0;
+};
+
+// Sorts newest first (stable), passes over the first `keep` and deletes the rest from `folder`.
+// Returns how many deletions succeeded; a failed one is ignored.
+uint64_t prune_keeping_newest(const std::filesystem::path& folder, std::vector<NamedTime> files, uint64_t keep);
+
+// Copies a database file, replacing the target.
+std::error_code copy_database_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Runs the key and "SELECT count(*) FROM sqlite_master;" on `conn`, then closes it; true when both
+// succeeded.
+bool key_opens_database(Connection conn, std::string_view password);
+
+// Copies `source` over the database file, keys it and runs the schema batch on it. The error is
+// the failing step's text, "restore_failed" when the key does not open the copy.
+Result<void> apply_schema(const std::filesystem::path& source, const std::filesystem::path& db_path,
+                          std::string_view password);
+
+}  // namespace morvane::store
