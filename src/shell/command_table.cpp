@@ -1,0 +1,39 @@
+#include "shell/command_table.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "shell/command_wrappers.h"
+
+namespace morvane::shell {
+namespace {
+
+// One line per command, sorted by name in byte order. Commands of areas not built yet are added
+// here, one line and a wrapper each, when their bodies exist.
+constexpr CommandEntry kCommands[] = {
+    {"api_device_id", wrap_api_device_id},
+    {"app_platform", wrap_app_platform},
+    {"app_quit", wrap_app_quit},
+    {"log_clear", wrap_log_clear},
+};
+
+constexpr bool by_name(const CommandEntry& a, const CommandEntry& b) { return a.name < b.name; }
+
+static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands), by_name),
+              "command table lines must stay sorted by name");
+static_assert(std::adjacent_find(std::begin(kCommands), std::end(kCommands),
+                                 [](const CommandEntry& a, const CommandEntry& b) { return a.name == b.name; }) ==
+                  std::end(kCommands),
+              "each command name appears once");
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() { return kCommands; }
+
+const CommandEntry* find_command(std::string_view name) {
+  const CommandEntry* it = std::lower_bound(std::begin(kCommands), std::end(kCommands), name,
+                                            [](const CommandEntry& e, std::string_view n) { return e.name < n; });
+  return it != std::end(kCommands) && it->name == name ? it : nullptr;
+}
+
+}  // namespace morvane::shell

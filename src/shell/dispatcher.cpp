@@ -1,0 +1,20 @@
+#include "shell/dispatcher.h"
+
+#include "shell/command_table.h"
+#include "shell/guarded.h"
+
+namespace morvane::shell {
+
+bool invoke_handler(framework::Invocation invocation) noexcept {
+  const CommandEntry* entry = find_command(invocation.command());
+  if (entry == nullptr) {
+    invocation.release_unanswered();
+    return false;
+  }
+  run_guarded(invocation, entry->wrapper);
+  return true;
+}
+
+bool invoke_handler_shim(framework::Invocation invocation) noexcept { return invoke_handler(std::move(invocation)); }
+
+}  // namespace morvane::shell
