@@ -210,6 +210,7 @@ TEST_F(BackupCommands, EveryCommandFailsOnAPoisonedPathLock) {
   EXPECT_EQ(backup_create(state_, std::nullopt).error().text, poisoned);
   EXPECT_EQ(backup_delete(state_, "x").error().text, poisoned);
   EXPECT_EQ(backup_cleanup(state_, 0).error().text, poisoned);
+  EXPECT_EQ(backup_restore(state_, "x.sqlite", "pw").error().text, poisoned);
   EXPECT_EQ(backup_dir_path(state_).error().text, poisoned);
   EXPECT_EQ(backup_open_folder(state_).error().text, poisoned);
 }
