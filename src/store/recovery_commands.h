@@ -1,0 +1,46 @@
+// recovery_commands.h: the commands that use and hand out recovery keys, and the step of unlocking
+// that brings a recovery file of the older format up to version 2.
+//
+// Every key goes to the front end in the reply of the command that issued it, except the one that
+// recovery_upgrade issues during db_unlock: that key waits in `pending_recovery` until
+// recovery_take_pending fetches it, once, while its database is the active one.
+//
+// Locks: db_recover holds `db_path` throughout and takes `conn` inside it; db_regenerate_recovery
+// holds `db_path` alone; recovery_take_pending holds `db_path`, then `pending_recovery`, never both;
+// recovery_upgrade takes `pending_recovery` while its caller holds `db_path`.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "store/db_state.h"
+
+namespace morvane::store {
+
+// Replaces a forgotten password: the recovery key decrypts the stored one, the database is
+// re-encrypted under `new_password`, a new key is issued and the rekeyed connection is left in the
+// slot (the database is unlocked). Replies with the new key.
+//
+// Once the re-encryption has succeeded the rekeyed connection goes into the slot even when issuing
+// the key or writing the file fails: an older connection no longer matches the file. The error is
+// still the reply. Fails with "no_db" when the database file does not exist.
+Result<std::string> db_recover(DbState& state, std::string recovery_key, std::string new_password);
+
+// Issues a new key for a known password; creates the recovery file when there is none. Works
+// locked or unlocked and leaves the slot alone. "pw_wrong" when the password does not open the file.
+Result<std::string> db_regenerate_recovery(DbState& state, std::string password);
+
+// The pending key, once, when it was issued for the active database; null otherwise. The slot is
+// emptied either way.
+Result<std::optional<std::string>> recovery_take_pending(DbState& state);
+
+// Rewrites a recovery file that is not in version 2 format under a new key and leaves the key
+// pending. Called by db_unlock while it holds `db_path` (hence the path is passed in), with the
+// password that has just opened the database. Never fails: a missing or unreadable file is left
+// alone, a failed write is logged.
+void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, std::string_view password);
+
+}  // namespace morvane::store
