@@ -1,8 +1,11 @@
 // type_names.h: the short names by which error texts name the number types, and the description
-// of a found value ("integer `5`", "string \"x\"", "map") that "invalid type" texts carry.
+// of a found value ("integer `5`", "string \"x\"", "map") that "invalid type" texts carry. The
+// argument readers (nlohmann values) and the stored-text reader (tokens) describe alike.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -17,5 +20,16 @@ inline constexpr const char* kU8 = "u8";    // bytes
 
 // "null", "boolean `true`", "integer `5`", "floating point `2.5`", "string \"a\\tb\"", "sequence", "map".
 std::string describe_value(const nlohmann::json& value);
+
+// The same descriptions for a single token. Inside the quotes of a string, '"', '\\', tab, CR, LF
+// and NUL become \" \\ \t \r \n \0; other characters that do not print become \u{hex}.
+inline constexpr const char* kDescribeNull = "null";
+inline constexpr const char* kDescribeSequence = "sequence";
+inline constexpr const char* kDescribeMap = "map";
+std::string describe_bool(bool value);
+std::string describe_int(int64_t value);
+std::string describe_uint(uint64_t value);
+std::string describe_double(double value);
+std::string describe_string(std::string_view text);
 
 }  // namespace morvane::json
