@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -45,6 +47,29 @@ std::string brotli(const std::string& data) {
   }
   out.resize(size);
   return out;
+}
+
+// Brotli at its highest quality is slow on the large files; they are compressed side by side.
+void compress_all(std::vector<Asset>& assets) {
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    while (!failed) {
+      const size_t i = next++;
+      if (i >= assets.size()) return;
+      try {
+        assets[i].compressed = brotli(assets[i].content);
+      } catch (const std::exception&) {
+        failed = true;
+      }
+    }
+  };
+  const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < count; ++t) workers.emplace_back(work);
+  work();
+  for (auto& w : workers) w.join();
+  if (failed) throw std::runtime_error("brotli compression failed");
 }
 
 std::string hash_source(std::string_view text) {
@@ -206,8 +231,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> shared;
     std::map<std::string, std::vector<std::string>> pages;
-    for (auto& asset : assets) {
-      asset.compressed = brotli(asset.content);
+    compress_all(assets);
+    for (const auto& asset : assets) {
       if (ends_with(asset.key, ".js") || ends_with(asset.key, ".mjs")) shared.push_back(hash_source(asset.content));
       if (ends_with(asset.key, ".html")) {
         for (const auto& script : inline_scripts(asset.content)) pages[asset.key].push_back(hash_source(script));
