@@ -37,12 +37,14 @@ inline void make_encrypted_db(const fs::path& path, std::string_view password, i
   ASSERT_TRUE(conn.ok()) << conn.error().text;
   ASSERT_TRUE(key_connection(*conn, password).ok());
   ASSERT_TRUE(run_schema_batch(*conn).ok());
+  ASSERT_TRUE(conn->execute_batch("BEGIN").ok());
   for (int i = 0; i < tx_rows; ++i) {
     ASSERT_TRUE(conn->execute("INSERT INTO tx (date, desc, category, amount, type) VALUES ('2025-01-01', ?1, 'c', "
                               "1.5, 'out')",
                               {"desc" + std::to_string(i)})
                     .ok());
   }
+  ASSERT_TRUE(conn->execute_batch("COMMIT").ok());
 }
 
 // The number of transactions, or -1 when `password` does not open the file.

@@ -1,0 +1,41 @@
+// lifecycle.h: the commands that take the active profile's database through its life: report its
+// state, create it, encrypt a plain one, unlock, lock and delete it.
+//
+// They work on DbState directly instead of through get_conn: each takes `db_path` first and holds
+// it to the end, opens its own connection, and takes `conn` only for the final step that fills or
+// empties the slot (db_lock takes `conn` alone; db_reset takes `conn`, releases it, then
+// `db_path`). On every failure a newly opened connection is closed and the slot keeps what it held.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "store/db_state.h"
+
+namespace morvane::store {
+
+inline constexpr const char* kWrongPasswordText = "Falsches Passwort.";
+
+// "needs_setup" (no file), "needs_migration" (a plain database, locked), "locked" (does not read
+// without a key), or "unlocked" (the file exists and the slot holds a connection).
+Result<std::string> db_status(DbState& state);
+
+// Opens the database with `password`, checks its integrity, takes the day's automatic backup,
+// brings the schema up to date and stores the connection. Fails with "Falsches Passwort." when the
+// password does not open the file and "db_integrity_failed" when the check does not answer "ok".
+Result<bool> db_unlock(DbState& state, std::string password);
+
+// Creates (or opens) the database file keyed with `password`, with the schema and the default
+// account; replies with the new recovery key.
+Result<std::string> db_setup(DbState& state, std::string password);
+
+// Encrypts a plain database with `password` in place; replies with the new recovery key. Fails
+// with "db_already_encrypted" when the file does not read without a key.
+Result<std::string> db_migrate(DbState& state, std::string password);
+
+Result<bool> db_lock(DbState& state);
+
+// Locks and deletes the database file; its recovery file, backups, log and the profile list stay.
+Result<bool> db_reset(DbState& state);
+
+}  // namespace morvane::store
