@@ -13,6 +13,9 @@
 
 #include "base/result.h"
 #include "framework/invocation.h"
+#include "json/value_readers.h"
+#include "store/record_args.h"
+#include "store/records.h"
 
 namespace morvane::shell {
 
@@ -55,40 +58,48 @@ Result<T> read_arg(const framework::Invocation& invocation, std::string_view key
   return read;
 }
 
-// Scalar types: string, integer (i64), unsigned 32-bit, count (u64), number, boolean.
-template <>
-struct ArgReader<std::string> {
-  static Result<std::string> read(const nlohmann::json& value);
+// Each argument type reads through its one reader: scalars through json/value_readers.h, records
+// and record lists through store/record_args.h.
+template <class T, Result<T> (*Read)(const nlohmann::json&)>
+struct ReadWith {
+  static Result<T> read(const nlohmann::json& value) { return Read(value); }
 };
+
 template <>
-struct ArgReader<int64_t> {
-  static Result<int64_t> read(const nlohmann::json& value);
-};
+struct ArgReader<std::string> : ReadWith<std::string, json::read_string> {};
 template <>
-struct ArgReader<uint32_t> {
-  static Result<uint32_t> read(const nlohmann::json& value);
-};
+struct ArgReader<int64_t> : ReadWith<int64_t, json::read_i64> {};
 template <>
-struct ArgReader<uint64_t> {
-  static Result<uint64_t> read(const nlohmann::json& value);
-};
+struct ArgReader<uint32_t> : ReadWith<uint32_t, json::read_u32> {};
 template <>
-struct ArgReader<uint8_t> {
-  static Result<uint8_t> read(const nlohmann::json& value);
-};
+struct ArgReader<uint64_t> : ReadWith<uint64_t, json::read_u64> {};
 template <>
-struct ArgReader<double> {
-  static Result<double> read(const nlohmann::json& value);
-};
+struct ArgReader<uint8_t> : ReadWith<uint8_t, json::read_u8> {};
 template <>
-struct ArgReader<bool> {
-  static Result<bool> read(const nlohmann::json& value);
-};
+struct ArgReader<double> : ReadWith<double, json::read_f64> {};
+template <>
+struct ArgReader<bool> : ReadWith<bool, json::read_bool> {};
 // A JSON value of any kind, passed on unchanged (the elements of a list of JSON values and rows).
 template <>
 struct ArgReader<nlohmann::json> {
   static Result<nlohmann::json> read(const nlohmann::json& value) { return value; }
 };
+
+template <>
+struct ArgReader<store::Tx> : ReadWith<store::Tx, store::parse_tx_arg> {};
+template <>
+struct ArgReader<store::Goal> : ReadWith<store::Goal, store::parse_goal_arg> {};
+template <>
+struct ArgReader<store::Account> : ReadWith<store::Account, store::parse_account_arg> {};
+template <>
+struct ArgReader<store::Recurring> : ReadWith<store::Recurring, store::parse_recurring_arg> {};
+template <>
+struct ArgReader<store::Note> : ReadWith<store::Note, store::parse_note_arg> {};
+template <>
+struct ArgReader<std::vector<store::Tx>> : ReadWith<std::vector<store::Tx>, store::parse_tx_list_arg> {};
+template <>
+struct ArgReader<std::vector<store::Recurring>>
+    : ReadWith<std::vector<store::Recurring>, store::parse_recurring_list_arg> {};
 
 // null reads as none; any other value as T.
 template <class T>
@@ -101,23 +112,12 @@ struct ArgReader<std::optional<T>> {
   }
 };
 
-// The detail for a list argument that is not an array: "invalid type: {found}, expected a sequence".
-CommandError not_a_sequence(const nlohmann::json& value);
-
 // An array whose elements each read as T, in order; the first element that fails decides the
 // detail, without naming its position. Lists of bytes, numbers, strings, rows, JSON values.
 template <class T>
 struct ArgReader<std::vector<T>> {
   static Result<std::vector<T>> read(const nlohmann::json& value) {
-    if (!value.is_array()) return not_a_sequence(value);
-    std::vector<T> items;
-    items.reserve(value.size());
-    for (const nlohmann::json& element : value) {
-      Result<T> item = ArgReader<T>::read(element);
-      if (!item.ok()) return item.error();
-      items.push_back(std::move(item).value());
-    }
-    return items;
+    return json::read_list(value, [](const nlohmann::json& element) { return ArgReader<T>::read(element); });
   }
 };
 

@@ -13,8 +13,31 @@ using framework::Invocation;
 void wrap_api_device_id(Invocation& invocation);
 void wrap_app_platform(Invocation& invocation);
 void wrap_app_quit(Invocation& invocation);
+void wrap_open_external_url(Invocation& invocation);
+void wrap_read_binary_file(Invocation& invocation);
+void wrap_write_base64_file(Invocation& invocation);
+void wrap_write_binary_file(Invocation& invocation);
+
+// store_commands.cpp
+void wrap_db_change_password(Invocation& invocation);
+void wrap_db_recover(Invocation& invocation);
+void wrap_db_regenerate_recovery(Invocation& invocation);
+void wrap_get_setting(Invocation& invocation);
+void wrap_recovery_take_pending(Invocation& invocation);
+void wrap_set_setting(Invocation& invocation);
+
+// backup_commands.cpp
+void wrap_backup_cleanup(Invocation& invocation);
+void wrap_backup_create(Invocation& invocation);
+void wrap_backup_delete(Invocation& invocation);
+void wrap_backup_dir_path(Invocation& invocation);
+void wrap_backup_list(Invocation& invocation);
+void wrap_backup_open_folder(Invocation& invocation);
+void wrap_backup_restore(Invocation& invocation);
 
 // log_commands.cpp
 void wrap_log_clear(Invocation& invocation);
+void wrap_log_frontend(Invocation& invocation);
+void wrap_log_get(Invocation& invocation);
 
 }  // namespace morvane::shell

@@ -7,4 +7,10 @@ namespace morvane::shell {
 
 void wrap_log_clear(Invocation& invocation) { serve_db(invocation, &store::log_clear); }
 
+void wrap_log_frontend(Invocation& invocation) {
+  serve_db(invocation, &store::log_frontend, "level", "source", "message");
+}
+
+void wrap_log_get(Invocation& invocation) { serve_db(invocation, &store::log_get, "lines"); }
+
 }  // namespace morvane::shell

@@ -11,6 +11,8 @@
 #include "base/result.h"
 #include "framework/invocation.h"
 #include "json/writer.h"
+#include "store/backups.h"
+#include "store/record_json.h"
 
 namespace morvane::shell {
 
@@ -25,6 +27,14 @@ inline void write_reply_value(std::string& out, double value) { json::write_doub
 inline void write_reply_value(std::string& out, const std::string& value) { json::write_string(out, value); }
 // Generic values that bodies build or pass on: members in ascending byte order of their keys.
 inline void write_reply_value(std::string& out, const nlohmann::json& value) { json::write_value(out, value); }
+
+// Records in their compact JSON forms; the backup list in its own.
+template <class R>
+requires requires(std::string& out, const R& record) { store::serialize_record(out, record); }
+void write_reply_value(std::string& out, const R& record) { store::serialize_record(out, record); }
+inline void write_reply_value(std::string& out, const std::vector<store::BackupEntry>& entries) {
+  out += store::serialize_backup_entries(entries);
+}
 
 template <class T>
 void write_reply_value(std::string& out, const std::optional<T>& value);

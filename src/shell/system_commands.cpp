@@ -1,7 +1,7 @@
 // The commands through which the front end reaches the operating system. None needs a state.
 #include "framework/app_handle.h"
+#include "shell/command_wrapper.h"
 #include "shell/command_wrappers.h"
-#include "shell/reply.h"
 #include "shell/system_utilities.h"
 
 namespace morvane::shell {
@@ -15,5 +15,13 @@ void wrap_app_quit(Invocation& invocation) {
   invocation.app().exit(0);
   invocation.resolve("null");
 }
+
+void wrap_open_external_url(Invocation& invocation) { serve(invocation, &open_external_url, "url"); }
+
+void wrap_read_binary_file(Invocation& invocation) { serve(invocation, &read_binary_file, "path"); }
+
+void wrap_write_base64_file(Invocation& invocation) { serve(invocation, &write_base64_file, "path", "base64Data"); }
+
+void wrap_write_binary_file(Invocation& invocation) { serve(invocation, &write_binary_file, "path", "data"); }
 
 }  // namespace morvane::shell
