@@ -32,10 +32,15 @@ class StateRegistry {
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 
+class AppHandle;
+
+// A window of the host. Operations report false when the host could not carry them out.
 class Window {
  public:
   virtual ~Window() = default;
   virtual const std::string& label() const = 0;
+  // The application the window belongs to (for handlers that receive only the window).
+  virtual AppHandle& app() = 0;
   virtual bool show() = 0;
   virtual bool hide() = 0;
   virtual bool set_focus() = 0;
