@@ -6,20 +6,14 @@
 #include <iostream>
 #include <string_view>
 
+#include "config/app_context.h"
 #include "framework/console_host.h"
 #include "lib/context_thread.h"
+#include "shell/dispatcher.h"
 #include "shell/setup_hook.h"
 #include "shell/window_events.h"
 #ifdef MORVANE_HAVE_GTK
 #include "framework/gtk/gtk_host.h"
-#endif
-#if __has_include("shell/dispatcher.h")
-#include "shell/dispatcher.h"
-#define MORVANE_HAVE_DISPATCHER 1
-#endif
-#if __has_include("config/app_context.h")
-#include "config/app_context.h"
-#define MORVANE_HAVE_CONFIG 1
 #endif
 
 namespace morvane::lib {
@@ -33,27 +27,7 @@ constexpr const char* kPlugins[] = {"dialog", "fs", "notification", "updater", "
   std::_Exit(101);
 }
 
-bool command_handler(framework::Invocation invocation) {
-#ifdef MORVANE_HAVE_DISPATCHER
-  return shell::invoke_handler_shim(std::move(invocation));
-#else
-  invocation.release_unanswered();
-  return false;
-#endif
-}
-
-framework::AppContext generated_context() {
-#ifdef MORVANE_HAVE_CONFIG
-  return config::generate_app_context();
-#else
-  framework::AppContext context;
-  context.product_name = "Morvane";
-  context.identifier = "com.morvane.app";
-  context.window.title = "Morvane";
-  context.default_window_icon = {16, 16, std::vector<uint8_t>(16 * 16 * 4, 0xFF)};
-  return context;
-#endif
-}
+framework::AppContext generated_context() { return config::generate_app_context(); }
 
 int run_host(HostKind host, framework::App& app) {
   if (host == HostKind::kConsole) {
@@ -96,7 +70,7 @@ framework::AppBuilder make_builder() {
   for (const char* plugin : kPlugins) builder.plugin(plugin);
   builder.setup(shell::setup_hook);
   builder.on_window_event(shell::on_window_event);
-  builder.invoke_handler(command_handler);
+  builder.invoke_handler(shell::invoke_handler_shim);
   return builder;
 }
 
