@@ -1,0 +1,91 @@
+// text_reader.h: a strict pull reader over a JSON text (RFC 8259: no comments, no trailing commas,
+// no leading zeros, no NaN, lower-case literals), for reading records straight out of stored text
+// without building a tree. Callers ask for the value they expect next; the first failure is kept
+// with its position and every later call returns false. Unknown values are skipped without
+// recursion, so nesting depth costs memory, never stack.
+//
+// Positions: a failure met at a byte that the reader looked at counts that byte as read; a value
+// of the wrong kind counts a scalar token as read and an opening bracket as not read.
+// One reader per text and thread; the text must outlive the reader.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/json_error.h"
+
+namespace morvane::json {
+
+class TextReader {
+ public:
+  static constexpr int kEnd = -1;
+
+  explicit TextReader(std::string_view text) : text_(text) {}
+
+  bool failed() const { return error_.has_value(); }
+  const JsonError& error() const { return *error_; }
+
+  // Record a failure at the bytes read so far, or counting the next byte too. Return false.
+  bool fail(std::string message);
+  bool fail_peeked(std::string message);
+
+  // Skips white space (space, tab, line feed, carriage return) and returns the next byte
+  // without taking it, or kEnd.
+  int peek();
+  void take() { ++pos_; }
+
+  // One value of the given kind, leading white space skipped. Anything else fails with
+  // "invalid type: {found}, expected {wanted}" (or a syntax error met while reading it).
+  bool read_i64(int64_t& out);    // whole numbers in the signed 64-bit range
+  bool read_u32(uint32_t& out);   // whole numbers from 0 to 4294967295
+  bool read_f64(double& out);     // any number
+  bool read_bool(bool& out);
+  bool read_string(std::string& out);
+  bool read_opt_string(std::optional<std::string>& out);  // null is none
+
+  // Reads whatever value comes next, checking only its syntax, and drops it.
+  bool skip_value();
+
+  // Reads the value that stands where `wanted` was due and fails with its description.
+  bool fail_invalid_type(std::string_view wanted);
+
+  // Object entries, after its "{" was taken: the next key (the ":" not yet taken), or `more`
+  // false once the closing "}" is taken. `first` is true for the first call of an object.
+  bool next_key(bool first, bool& more, std::string& key);
+  bool take_colon();
+
+  // Array elements, after its "[" was taken: `more` true with the element next, or false once the
+  // closing "]" is taken.
+  bool next_element(bool first, bool& more);
+  // After the last element that the array may hold: the closing "]" must follow.
+  bool close_array();
+
+  // The end of the whole text: only white space may remain.
+  bool finish();
+
+ private:
+  static bool starts_number(int c) { return c == '-' || (c >= '0' && c <= '9'); }
+
+  struct Number {
+    enum class Kind { kUnsigned, kSigned, kFloat } kind = Kind::kUnsigned;
+    uint64_t u = 0;
+    int64_t i = 0;
+    double f = 0;
+  };
+
+  bool scan_number(Number& out, bool convert);
+  bool read_string_body(std::string* out);  // after the opening quote; out null when skipping
+  bool read_hex4(uint32_t& out);
+  bool read_literal(std::string_view rest);  // after its first letter
+  bool skip_scalar();
+  std::string describe(const Number& n) const;
+  bool fail_with_type(const std::string& found, std::string_view wanted);
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  std::optional<JsonError> error_;
+};
+
+}  // namespace morvane::json
