@@ -1,0 +1,159 @@
+#include "store/password_change.h"
+
+#include <gtest/gtest.h>
+
+#include "slot_fixture.h"
+#include "store/recovery.h"
+#include "store_files_fixture.h"
+
+namespace morvane::store {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_files::make_encrypted_db;
+using testing_files::put_in_slot;
+using testing_files::slot_tx_count;
+using testing_files::tx_count;
+
+constexpr const char* kOld = "alt1pass";
+constexpr const char* kNew = "neu2pass";
+constexpr const char* kOldKey = "AAAA-BBBB-CCCC-DDDD";
+constexpr const char* kWrongOld = "Aktuelles Passwort ist falsch.";
+constexpr const char* kTooShort = "Neues Passwort muss mindestens 6 Zeichen lang sein.";
+constexpr const char* kNeeds = "Neues Passwort muss mindestens einen Buchstaben und eine Zahl enthalten.";
+
+class PasswordChangeTest : public testing_files::DataFolderTest {
+ protected:
+  void make_db(bool unlocked, bool with_recovery_file) {
+    make_encrypted_db(db_path(), kOld, 2);
+    if (unlocked) {
+      put_in_slot(state_, db_path(), kOld);
+    }
+    if (with_recovery_file) {
+      ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
+    }
+  }
+  fs::path recovery_file() const { return dir_ / "finanz.recovery"; }
+};
+
+TEST_F(PasswordChangeTest, ReencryptsKeepsTheSlotUsableAndIssuesANewKey) {
+  make_db(/*unlocked=*/true, /*with_recovery_file=*/true);
+  auto key = db_change_password(state_, kOld, kNew);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_EQ(key->size(), 19u);
+  EXPECT_EQ(slot_tx_count(state_), 2);
+  EXPECT_EQ(tx_count(db_path(), kNew), 2);
+  EXPECT_EQ(tx_count(db_path(), kOld), -1);
+  auto stored = recovery_read(db_path(), *key);
+  ASSERT_TRUE(stored.ok()) << stored.error().text;
+  EXPECT_TRUE(*stored == kNew);
+  EXPECT_EQ(recovery_read(db_path(), kOldKey).error().text, "recovery_key_wrong");
+  EXPECT_FALSE(state_.pending_recovery.lock().value()->has_value());
+}
+
+TEST_F(PasswordChangeTest, WithoutRecoveryFileRepliesEmptyAndCreatesNone) {
+  make_db(true, false);
+  auto key = db_change_password(state_, kOld, kNew);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_EQ(*key, "");
+  EXPECT_FALSE(fs::exists(recovery_file()));
+  EXPECT_EQ(tx_count(db_path(), kNew), 2);
+}
+
+TEST_F(PasswordChangeTest, SamePasswordAgainIsAcceptedWithANewKey) {
+  make_db(true, true);
+  auto key = db_change_password(state_, kOld, kOld);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_TRUE(recovery_read(db_path(), *key).ok());
+  EXPECT_EQ(tx_count(db_path(), kOld), 2);
+}
+
+TEST_F(PasswordChangeTest, QuoteInNewPasswordOpensAsTyped) {
+  make_db(true, false);
+  const std::string quoted = "it's'1a";
+  ASSERT_TRUE(db_change_password(state_, kOld, quoted).ok());
+  EXPECT_EQ(tx_count(db_path(), quoted), 2);
+}
+
+struct RuleCase {
+  const char* name;
+  const char* new_password;
+  const char* error;
+};
+// Rows print by name only: they hold passwords.
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+// With the database locked, a new password that passes the rules reaches the locked message.
+const RuleCase kRuleCases[] = {
+    {"six_ascii_passes", "abcde1", kLockedText},
+    {"five_ascii_too_short", "abcd1", kTooShort},
+    {"five_umlauts_counted_as_characters", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6", kTooShort},
+    {"short_without_digit_reports_length", "abcd", kTooShort},
+    {"letters_only", "abcdefgh", kNeeds},
+    {"digits_only", "12345678", kNeeds},
+    {"superscript_two_counts_as_digit", "abcde\xC2\xB2", kLockedText},
+};
+
+class PasswordChangeRules : public PasswordChangeTest, public testing::WithParamInterface<RuleCase> {};
+
+TEST_P(PasswordChangeRules, CheckedAfterTheOldPasswordAndBeforeTheSlot) {
+  make_db(/*unlocked=*/false, /*with_recovery_file=*/false);
+  auto changed = db_change_password(state_, kOld, GetParam().new_password);
+  ASSERT_FALSE(changed.ok());
+  EXPECT_EQ(changed.error().text, GetParam().error);
+  EXPECT_EQ(tx_count(db_path(), kOld), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PasswordChangeRules, testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PasswordChangeTest, WrongOldPasswordComesFirstEvenLockedWithABadNewOne) {
+  make_db(false, true);
+  EXPECT_EQ(db_change_password(state_, "falsch1", "x").error().text, kWrongOld);
+  std::string before = testing_support::read_file(recovery_file());
+  EXPECT_EQ(db_change_password(state_, "falsch1", kNew).error().text, kWrongOld);
+  EXPECT_EQ(testing_support::read_file(recovery_file()), before);
+}
+
+TEST_F(PasswordChangeTest, NulInEitherPasswordIsRefusedAndNothingChanges) {
+  make_db(true, true);
+  const std::string with_nul("neu2\0pass", 9);
+  EXPECT_EQ(db_change_password(state_, kOld, with_nul).error().text, kPasswordNulText);
+  EXPECT_EQ(db_change_password(state_, with_nul, kNew).error().text, kPasswordNulText);
+  EXPECT_EQ(tx_count(db_path(), kOld), 2);
+  EXPECT_EQ(slot_tx_count(state_), 2);
+  EXPECT_TRUE(recovery_read(db_path(), kOldKey).ok());
+}
+
+TEST_F(PasswordChangeTest, MissingDatabaseFileIsNotCreated) {
+  auto changed = db_change_password(state_, kOld, kNew);
+  ASSERT_FALSE(changed.ok());
+  EXPECT_EQ(changed.error().text, "unable to open database file");
+  EXPECT_FALSE(fs::exists(db_path()));
+}
+
+TEST_F(PasswordChangeTest, PoisonedLocksFailWithoutChange) {
+  make_db(true, true);
+  state_.conn.poison();
+  EXPECT_EQ(db_change_password(state_, kOld, kNew).error().text, kPoisonedLockText);
+  EXPECT_EQ(tx_count(db_path(), kOld), 2);
+  state_.db_path.poison();
+  EXPECT_EQ(db_change_password(state_, kOld, kNew).error().text, kPoisonedLockText);
+}
+
+TEST_F(PasswordChangeTest, FailedRecoveryWriteLeavesTheNewPasswordInForce) {
+  make_db(true, true);
+  fs::create_directory(dir_ / "finanz.recovery.tmp");
+  auto changed = db_change_password(state_, kOld, kNew);
+  ASSERT_FALSE(changed.ok());
+  EXPECT_EQ(changed.error().text, "Is a directory (os error 21)");
+  EXPECT_EQ(tx_count(db_path(), kNew), 2);
+  EXPECT_EQ(slot_tx_count(state_), 2);
+  // The file still holds the old password under the old key.
+  auto stored = recovery_read(db_path(), kOldKey);
+  ASSERT_TRUE(stored.ok());
+  EXPECT_TRUE(*stored == kOld);
+}
+
+}  // namespace
+}  // namespace morvane::store

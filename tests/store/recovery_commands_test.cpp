@@ -1,0 +1,220 @@
+#include "store/recovery_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "slot_fixture.h"
+#include "store/recovery.h"
+#include "store/recovery_internal.h"
+#include "store_files_fixture.h"
+
+namespace morvane::store {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_files::make_encrypted_db;
+using testing_files::put_in_slot;
+using testing_files::slot_tx_count;
+using testing_files::tx_count;
+
+constexpr const char* kOld = "alt1pass";
+constexpr const char* kNew = "neu2pass";
+constexpr const char* kKey = "ABCD-EFGH-JKLM-NPQR";
+
+// A recovery file of the older format, as earlier versions wrote it.
+void write_older_format(const fs::path& db, std::string_view key, std::string_view password) {
+  using namespace recovery_detail;
+  std::string canonical = recovery_key_canonical(key);
+  DerivedKey digest = sha256(canonical);
+  Bytes encrypted = xor_with_key(Bytes(password.begin(), password.end()), Bytes(digest.begin(), digest.end()));
+  testing_support::write_file(recovery_path_for(db), recovery_key_digest(canonical) + ":" + hex_encode(encrypted));
+}
+
+class RecoveryCommandsTest : public testing_files::DataFolderTest {
+ protected:
+  void make_db(bool unlocked) {
+    make_encrypted_db(db_path(), kOld, 3);
+    ASSERT_TRUE(recovery_write(db_path(), kKey, kOld).ok());
+    if (unlocked) {
+      put_in_slot(state_, db_path(), kOld);
+    }
+  }
+  bool stored_password_is(std::string_view key, std::string_view password) {
+    auto stored = recovery_read(db_path(), key);
+    return stored.ok() && *stored == password;
+  }
+};
+
+TEST_F(RecoveryCommandsTest, RecoverReplacesTheOpenConnectionAndTheKey) {
+  make_db(/*unlocked=*/true);
+  auto key = db_recover(state_, "abcdefghjklmnpqr", kNew);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_EQ(key->size(), 19u);
+  EXPECT_EQ(slot_tx_count(state_), 3);
+  EXPECT_EQ(tx_count(db_path(), kNew), 3);
+  EXPECT_EQ(tx_count(db_path(), kOld), -1);
+  EXPECT_TRUE(stored_password_is(*key, kNew));
+  EXPECT_EQ(recovery_read(db_path(), kKey).error().text, "recovery_key_wrong");
+  EXPECT_FALSE(state_.pending_recovery.lock().value()->has_value());
+}
+
+TEST_F(RecoveryCommandsTest, RecoverUnlocksALockedDatabase) {
+  make_db(false);
+  auto key = db_recover(state_, kKey, kNew);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_EQ(slot_tx_count(state_), 3);
+}
+
+TEST_F(RecoveryCommandsTest, RecoverFromTheOlderFormatLeavesVersion2) {
+  make_encrypted_db(db_path(), kOld, 1);
+  write_older_format(db_path(), kKey, kOld);
+  auto key = db_recover(state_, kKey, kNew);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_EQ(testing_support::read_file(dir_ / "finanz.recovery").substr(0, 3), "v2:");
+  EXPECT_TRUE(stored_password_is(*key, kNew));
+  EXPECT_EQ(tx_count(db_path(), kNew), 1);
+}
+
+struct RecoverFailure {
+  const char* name;
+  const char* key;
+  std::string_view new_password;
+  const char* recovery_content;  // nullptr: no recovery file at all; "" : the one make_db wrote
+  const char* error;
+};
+void PrintTo(const RecoverFailure& c, std::ostream* os) { *os << c.name; }
+
+const RecoverFailure kRecoverFailures[] = {
+    {"rule_before_missing_file", kKey, "abcd1", nullptr, "pw_too_short"},
+    {"rule_before_wrong_key", "ZZZZ-ZZZZ-ZZZZ-ZZZZ", "abcdefg", "", "pw_needs_letter_and_digit"},
+    {"no_recovery_file", kKey, kNew, nullptr, "no_recovery_file"},
+    {"wrong_key", "ZZZZ-ZZZZ-ZZZZ-ZZZZ", kNew, "", "recovery_key_wrong"},
+    {"damaged_file", kKey, kNew, "v2:00:11", "recovery_file_corrupt"},
+    {"nul_in_new_password_refused_before_rekey", kKey, std::string_view("neu2\0pass", 9), "", kPasswordNulText},
+};
+
+class RecoverFails : public RecoveryCommandsTest, public testing::WithParamInterface<RecoverFailure> {};
+
+TEST_P(RecoverFails, AndLeavesEverythingAsItWas) {
+  const RecoverFailure& c = GetParam();
+  make_db(/*unlocked=*/true);
+  if (!c.recovery_content) {
+    fs::remove(dir_ / "finanz.recovery");
+  } else if (*c.recovery_content) {
+    testing_support::write_file(dir_ / "finanz.recovery", c.recovery_content);
+  }
+  auto key = db_recover(state_, c.key, std::string(c.new_password));
+  ASSERT_FALSE(key.ok());
+  EXPECT_EQ(key.error().text, c.error);
+  EXPECT_EQ(tx_count(db_path(), kOld), 3);
+  EXPECT_EQ(slot_tx_count(state_), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, RecoverFails, testing::ValuesIn(kRecoverFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecoveryCommandsTest, RecoverWithAStalePasswordFailsToDecrypt) {
+  make_db(true);
+  ASSERT_TRUE(recovery_write(db_path(), kKey, "other9pw").ok());
+  EXPECT_EQ(db_recover(state_, kKey, kNew).error().text, "recovery_decrypt_failed");
+  EXPECT_EQ(tx_count(db_path(), kOld), 3);
+}
+
+TEST_F(RecoveryCommandsTest, RecoverWithoutDatabaseFileCreatesNone) {
+  ASSERT_TRUE(recovery_write(db_path(), kKey, kOld).ok());
+  EXPECT_EQ(db_recover(state_, kKey, kNew).error().text, "no_db");
+  EXPECT_FALSE(fs::exists(db_path()));
+  EXPECT_TRUE(stored_password_is(kKey, kOld));
+}
+
+TEST_F(RecoveryCommandsTest, RecoverKeepsTheRekeyedConnectionWhenTheFileCannotBeWritten) {
+  make_db(true);
+  fs::create_directory(dir_ / "finanz.recovery.tmp");
+  auto key = db_recover(state_, kKey, kNew);
+  ASSERT_FALSE(key.ok());
+  EXPECT_EQ(key.error().text, "Is a directory (os error 21)");
+  // The file is under the new password now, and the slot holds the connection that fits it.
+  EXPECT_EQ(tx_count(db_path(), kNew), 3);
+  EXPECT_EQ(slot_tx_count(state_), 3);
+  EXPECT_TRUE(stored_password_is(kKey, kOld));
+}
+
+TEST_F(RecoveryCommandsTest, RecoverWithPoisonedConnectionLockStillRekeys) {
+  make_db(false);
+  state_.conn.poison();
+  EXPECT_EQ(db_recover(state_, kKey, kNew).error().text, kPoisonedLockText);
+  EXPECT_EQ(tx_count(db_path(), kNew), 3);
+  EXPECT_EQ(recovery_read(db_path(), kKey).error().text, "recovery_key_wrong");
+}
+
+TEST_F(RecoveryCommandsTest, PoisonedPathFailsEveryCommand) {
+  state_.db_path.poison();
+  EXPECT_EQ(db_recover(state_, kKey, kNew).error().text, kPoisonedLockText);
+  EXPECT_EQ(db_regenerate_recovery(state_, kOld).error().text, kPoisonedLockText);
+  EXPECT_EQ(recovery_take_pending(state_).error().text, kPoisonedLockText);
+}
+
+TEST_F(RecoveryCommandsTest, RegenerateCreatesAMissingFileAndLeavesTheSlot) {
+  make_encrypted_db(db_path(), kOld, 1);
+  auto key = db_regenerate_recovery(state_, kOld);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_TRUE(stored_password_is(*key, kOld));
+  EXPECT_EQ(slot_tx_count(state_), -1);
+}
+
+TEST_F(RecoveryCommandsTest, RegenerateWhileUnlockedReplacesTheKey) {
+  make_db(true);
+  auto key = db_regenerate_recovery(state_, kOld);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_TRUE(stored_password_is(*key, kOld));
+  EXPECT_EQ(recovery_read(db_path(), kKey).error().text, "recovery_key_wrong");
+  EXPECT_EQ(slot_tx_count(state_), 3);
+}
+
+TEST_F(RecoveryCommandsTest, RegenerateWithWrongPasswordChangesNothing) {
+  make_db(false);
+  EXPECT_EQ(db_regenerate_recovery(state_, "falsch1").error().text, "pw_wrong");
+  EXPECT_EQ(db_regenerate_recovery(state_, std::string("alt1\0pass", 9)).error().text, kPasswordNulText);
+  EXPECT_TRUE(stored_password_is(kKey, kOld));
+}
+
+TEST_F(RecoveryCommandsTest, RegenerateWithoutDatabaseFileCreatesNothing) {
+  auto key = db_regenerate_recovery(state_, kOld);
+  ASSERT_FALSE(key.ok());
+  EXPECT_EQ(key.error().text, "unable to open database file");
+  EXPECT_FALSE(fs::exists(db_path()));
+  EXPECT_FALSE(fs::exists(dir_ / "finanz.recovery"));
+}
+
+class TakePendingTest : public testing_files::DataFolderTest {
+ protected:
+  void set_pending(const fs::path& db, const std::string& key) {
+    **state_.pending_recovery.lock() = PendingRecovery{db, key};
+  }
+};
+
+TEST_F(TakePendingTest, HandsTheKeyOutOnce) {
+  EXPECT_FALSE(recovery_take_pending(state_)->has_value());
+  set_pending(db_path(), kKey);
+  EXPECT_EQ(*recovery_take_pending(state_), std::optional<std::string>(kKey));
+  EXPECT_FALSE(recovery_take_pending(state_)->has_value());
+}
+
+TEST_F(TakePendingTest, KeyOfAnotherDatabaseIsDiscarded) {
+  set_pending(dir_ / "finanz_p2.sqlite", kKey);
+  EXPECT_FALSE(recovery_take_pending(state_)->has_value());
+  **state_.db_path.lock() = dir_ / "finanz_p2.sqlite";
+  EXPECT_FALSE(recovery_take_pending(state_)->has_value());
+}
+
+TEST_F(TakePendingTest, PathsCompareByComponent) {
+  set_pending(dir_.path().string() + "//finanz.sqlite", kKey);
+  EXPECT_EQ(*recovery_take_pending(state_), std::optional<std::string>(kKey));
+}
+
+TEST_F(TakePendingTest, PoisonedPendingSlot) {
+  state_.pending_recovery.poison();
+  EXPECT_EQ(recovery_take_pending(state_).error().text, kPoisonedLockText);
+}
+
+}  // namespace
+}  // namespace morvane::store
