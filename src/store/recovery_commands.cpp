@@ -64,7 +64,11 @@ Result<std::string> db_recover(DbState& state, std::string recovery_key, std::st
   // From here the file is under the new password, and only this connection still fits it.
   auto key = issue_recovery_key(db_path, new_password);
   auto slot = state.conn.lock();
-  if (!slot.ok()) return key.ok() ? slot.error() : key.error();
+  if (!slot.ok()) {
+    if (!key.ok()) return key.error();
+    wipe(*key);  // a key nobody can be shown
+    return slot.error();
+  }
   **slot = std::move(*conn);  // closes the connection that was there
   return key;
 }
