@@ -1,0 +1,210 @@
+// The profile commands. Each takes `db_path` only for a moment (the data folder, the own and
+// owner tests, the switch of the active path) and `conn` only to empty the slot; the files are
+// read and written without a lock.
+#include "store/profiles.h"
+
+#include <algorithm>
+
+#include "store/backups.h"
+#include "store/clock.h"
+#include "store/error_text.h"
+#include "store/password_rules.h"
+#include "store/recovery.h"
+#include "store/schema.h"
+
+namespace morvane::store {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFirstDbName = "finanz.sqlite";
+
+bool exists_here(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+ProfileMeta* find_profile(std::vector<ProfileMeta>& profiles, uint32_t id) {
+  auto it = std::find_if(profiles.begin(), profiles.end(), [id](const ProfileMeta& p) { return p.id == id; });
+  return it == profiles.end() ? nullptr : &*it;
+}
+
+// True when the active database path is `expected`, compared component by component.
+Result<bool> active_path_is(DbState& state, const fs::path& expected) {
+  auto active = active_db_path(state);
+  if (!active.ok()) return active.error();
+  return *active == expected;
+}
+
+// Removes what a failed profiles_create made, and only that.
+class CreatedFiles {
+ public:
+  explicit CreatedFiles(fs::path db_path)
+      : db_path_(std::move(db_path)),
+        db_existed_(exists_here(db_path_)),
+        recovery_existed_(exists_here(recovery_path_for(db_path_))) {}
+  void keep() { keep_ = true; }
+  ~CreatedFiles() {
+    if (keep_) return;
+    std::error_code ignored;
+    if (!db_existed_) fs::remove(db_path_, ignored);
+    if (!db_existed_ && !recovery_existed_) {
+      fs::remove(recovery_path_for(db_path_), ignored);
+      fs::remove(recovery_tmp_path_for(db_path_), ignored);
+    }
+  }
+
+ private:
+  fs::path db_path_;
+  bool db_existed_;
+  bool recovery_existed_;
+  bool keep_ = false;
+};
+
+// The new database keyed with `password`, with the schema, the default account and a recovery
+// file; replies with its recovery key. The connection is closed on return.
+Result<std::string> create_profile_database(const fs::path& path, std::string_view password) {
+  auto conn = Connection::open(path);
+  if (!conn.ok()) return conn.error();
+  if (auto keyed = key_connection(*conn, password); !keyed.ok()) return keyed.error();
+  if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
+  ensure_default_account(*conn, DefaultAccount::kInsertAlways);
+  auto key = recovery_key_generate();
+  if (!key.ok()) return key.error();
+  if (auto written = recovery_write(path, *key, password); !written.ok()) return written.error();
+  return std::move(*key);
+}
+
+}  // namespace
+
+Result<fs::path> data_dir(DbState& state) {
+  auto active = active_db_path(state);
+  if (!active.ok()) return active.error();
+  return active->parent_path();
+}
+
+fs::path profile_db_path(const fs::path& folder, uint32_t id) {
+  if (id == 1) return folder / kFirstDbName;
+  return folder / ("finanz_p" + std::to_string(id) + ".sqlite");
+}
+
+std::optional<uint32_t> first_free_profile_id(const std::vector<ProfileMeta>& profiles) {
+  for (uint32_t id = 1; id <= kMaxProfiles; ++id) {
+    bool used = std::any_of(profiles.begin(), profiles.end(), [id](const ProfileMeta& p) { return p.id == id; });
+    if (!used) return id;
+  }
+  return std::nullopt;
+}
+
+void remove_profile_entry(std::vector<ProfileMeta>& profiles, uint32_t id) {
+  std::erase_if(profiles, [id](const ProfileMeta& p) { return p.id == id; });
+}
+
+Result<std::vector<ProfileMeta>> profiles_list(DbState& state) {
+  auto folder = data_dir(state);
+  if (!folder.ok()) return folder.error();
+  return load_profiles(*folder).profiles;
+}
+
+Result<std::string> profile_switch(DbState& state, uint32_t profile_id) {
+  auto folder = data_dir(state);
+  if (!folder.ok()) return folder.error();
+  ProfilesFile file = load_profiles(*folder);
+  if (!find_profile(file.profiles, profile_id)) return CommandError{"profile_not_found"};
+  if (auto closed = close_connection(state); !closed.ok()) return closed.error();
+  fs::path next = profile_db_path(*folder, profile_id);
+  {
+    auto path = state.db_path.lock();
+    if (!path.ok()) return path.error();
+    **path = next;
+  }
+  std::error_code ec;
+  (void)fs::status(next, ec);
+  return std::string(ec ? "needs_setup" : "locked");
+}
+
+Result<std::string> profiles_create(DbState& state, std::string name, std::string password, std::string color) {
+  if (auto rules = check_password_rules(password); !rules.ok()) return rules.error();
+  auto folder = data_dir(state);
+  if (!folder.ok()) return folder.error();
+  ProfilesFile file = load_profiles(*folder);
+  auto owner_active = active_path_is(state, *folder / kFirstDbName);
+  if (!owner_active.ok()) return owner_active.error();
+  if (!*owner_active) return CommandError{"not_owner"};
+  if (file.profiles.size() >= kMaxProfiles) return CommandError{"max_profiles"};
+  auto id = first_free_profile_id(file.profiles);
+  if (!id) return CommandError{"max_profiles"};
+
+  fs::path path = profile_db_path(*folder, *id);
+  CreatedFiles created(path);
+  auto key = create_profile_database(path, password);
+  if (!key.ok()) return key.error();
+
+  bool first = file.profiles.empty();
+  file.profiles.push_back(ProfileMeta{.id = *id,
+                                      .name = std::move(name),
+                                      .color = std::move(color),
+                                      .image = std::nullopt,
+                                      .is_owner = first,
+                                      .created_at = rfc3339_local(clock_now())});
+  std::stable_sort(file.profiles.begin(), file.profiles.end(),
+                   [](const ProfileMeta& a, const ProfileMeta& b) { return a.id < b.id; });
+  if (auto saved = save_profiles(*folder, file); !saved.ok()) return saved.error();
+  created.keep();
+  return std::move(*key);
+}
+
+Result<ProfileMeta> profiles_update(DbState& state, uint32_t profile_id, std::optional<std::string> name,
+                                    std::optional<std::string> color, std::optional<std::string> image) {
+  auto folder = data_dir(state);
+  if (!folder.ok()) return folder.error();
+  ProfilesFile file = load_profiles(*folder);
+  auto own = active_path_is(state, profile_db_path(*folder, profile_id));
+  if (!own.ok()) return own.error();
+  if (!*own) return CommandError{"can_only_edit_own"};
+  ProfileMeta* profile = find_profile(file.profiles, profile_id);
+  if (!profile) return CommandError{"profile_not_found"};
+  if (name) profile->name = std::move(*name);
+  if (color) profile->color = std::move(*color);
+  if (image) profile->image = image->empty() ? std::nullopt : std::move(image);
+  ProfileMeta updated = *profile;
+  if (auto saved = save_profiles(*folder, file); !saved.ok()) return saved.error();
+  return updated;
+}
+
+Result<bool> profiles_delete(DbState& state, uint32_t profile_id, std::string password) {
+  auto folder = data_dir(state);
+  if (!folder.ok()) return folder.error();
+  ProfilesFile file = load_profiles(*folder);
+  const ProfileMeta* profile = find_profile(file.profiles, profile_id);
+  if (!profile) return CommandError{"profile_not_found"};
+  if (profile->is_owner) return CommandError{"cannot_delete_owner"};
+  fs::path path = profile_db_path(*folder, profile_id);
+  auto own = active_path_is(state, path);
+  if (!own.ok()) return own.error();
+  if (!*own) return CommandError{"can_only_delete_own"};
+
+  {
+    auto check = Connection::open(path);
+    if (!check.ok()) return check.error();
+    if (auto keyed = key_connection(*check, password); !keyed.ok()) return keyed.error();
+    if (!check->execute_batch(kProbeSql).ok()) return CommandError{"wrong_password"};
+  }
+  if (auto closed = close_connection(state); !closed.ok()) return closed.error();
+
+  std::error_code ec;
+  if (exists_here(path) && !fs::remove(path, ec) && ec) return io_error(ec);
+  fs::remove(recovery_path_for(path), ec);
+  // The first profile's copies lie in "backups" itself and are never removed with another profile.
+  fs::path backups = backups_dir(path);
+  if (backups != *folder / "backups") fs::remove_all(backups, ec);
+
+  remove_profile_entry(file.profiles, profile_id);
+  if (auto saved = save_profiles(*folder, file); !saved.ok()) return saved.error();
+  auto active = state.db_path.lock();
+  if (!active.ok()) return active.error();
+  **active = *folder / kFirstDbName;
+  return true;
+}
+
+}  // namespace morvane::store
