@@ -1,0 +1,97 @@
+#include "framework/gtk/gtk_host.h"
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "framework/gtk/main_thread.h"
+#include "framework/gtk/main_window.h"
+#include "framework/gtk/tray_indicator.h"
+#include "framework/page_bridge.h"
+
+namespace morvane::framework::gtk {
+namespace {
+
+std::filesystem::path runtime_icon_dir() {
+  return std::filesystem::path(g_get_user_runtime_dir()) / "morvane";
+}
+
+class GtkHost final : public Host {
+ public:
+  GtkHost(App& app, const GtkHostOptions& options) : app_(app), options_(options) {}
+
+  int run() {
+    remember_main_thread();
+    app_.attach(this);
+    window_ = std::make_unique<MainWindow>(app_, options_, [this] {
+      window_gone_ = true;
+      app_.exit(0);  // the last window is gone
+    });
+    auto setup = app_.run_setup();
+    if (!setup.ok()) {
+      std::cerr << "morvane: the application could not be set up: " << setup.error().text << std::endl;
+      teardown();
+      return 1;
+    }
+    window_->load_start_page();
+    if (!app_.exit_code()) gtk_main();
+    teardown();
+    return app_.exit_code().value_or(0);
+  }
+
+  bool emit(std::string_view name, std::string payload_json) override {
+    if (window_gone_) return false;
+    channel_of_window().run_script(event_script(name, payload_json));
+    return true;
+  }
+
+  Window* window(std::string_view label) override {
+    if (!window_ || window_gone_ || label != window_->label()) return nullptr;
+    return window_.get();
+  }
+
+  void request_exit(int) override {
+    post_to_main([] {
+      if (gtk_main_level() > 0) gtk_main_quit();
+    });
+  }
+
+  Result<void> show_tray_icon(TrayIcon& tray) override {
+    auto indicator = TrayIndicator::create(tray, runtime_icon_dir());
+    if (!indicator.ok()) return indicator.error();
+    indicators_.push_back(std::move(indicator).value());
+    return success();
+  }
+
+ private:
+  PageChannel& channel_of_window() { return window_->channel(); }
+
+  void teardown() {
+    indicators_.clear();
+    if (!window_gone_) window_.reset();
+    app_.attach(nullptr);
+  }
+
+  App& app_;
+  GtkHostOptions options_;
+  std::unique_ptr<MainWindow> window_;
+  std::atomic<bool> window_gone_{false};
+  std::vector<std::unique_ptr<TrayIndicator>> indicators_;
+};
+
+}  // namespace
+
+int run_gtk_host(App& app, const GtkHostOptions& options) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::cerr << "morvane: cannot open the display; start with --console for the JSON-lines console instead"
+              << std::endl;
+    return 2;
+  }
+  GtkHost host(app, options);
+  return host.run();
+}
+
+}  // namespace morvane::framework::gtk

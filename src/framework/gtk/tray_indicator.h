@@ -1,0 +1,29 @@
+// tray_indicator.h: a tray icon as an Ayatana AppIndicator (a StatusNotifierItem).
+//
+// AppIndicator has no click signals: a click on the icon opens its menu, so the menu is how the
+// user reaches every action. The one other gesture it offers, the secondary activation (a middle
+// click on most panels), activates the menu's first item. The tooltip is set as the indicator's
+// title, which panels show on hover. Without a tray host on the session bus the indicator stays
+// unseen and the program runs on.
+#pragma once
+
+#include <filesystem>
+
+#include "base/result.h"
+#include "framework/tray.h"
+
+namespace morvane::framework::gtk {
+
+class TrayIndicator {
+ public:
+  // Builds the indicator for `tray`; fails when the icon image cannot be written for it.
+  static Result<std::unique_ptr<TrayIndicator>> create(TrayIcon& tray, const std::filesystem::path& icon_dir);
+  ~TrayIndicator();
+
+ private:
+  TrayIndicator() = default;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace morvane::framework::gtk
