@@ -18,6 +18,14 @@ void wrap_read_binary_file(Invocation& invocation);
 void wrap_write_base64_file(Invocation& invocation);
 void wrap_write_binary_file(Invocation& invocation);
 
+// lifecycle_commands.cpp
+void wrap_db_lock(Invocation& invocation);
+void wrap_db_migrate(Invocation& invocation);
+void wrap_db_reset(Invocation& invocation);
+void wrap_db_setup(Invocation& invocation);
+void wrap_db_status(Invocation& invocation);
+void wrap_db_unlock(Invocation& invocation);
+
 // store_commands.cpp
 void wrap_db_change_password(Invocation& invocation);
 void wrap_db_recover(Invocation& invocation);
