@@ -8,7 +8,8 @@ import socket
 import sys
 import unittest
 
-from console_driver import Console
+sys.dont_write_bytecode = True  # no cache files in the source tree
+from console_driver import Console  # noqa: E402
 
 MORVANE = None
 LOCKED = "Datenbank ist gesperrt. Bitte zuerst entsperren."

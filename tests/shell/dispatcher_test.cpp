@@ -69,6 +69,13 @@ TEST(Dispatcher, BodyWithoutValueRepliesNull) {
   EXPECT_EQ(call.ok(), "null");
 }
 
+TEST(Dispatcher, LockRepliesTrueAlsoWhenAlreadyLocked) {
+  testing_support::TempDir dir;
+  FakeApp app;
+  app.state().manage(std::make_unique<store::DbState>(dir / "finanz.sqlite"));
+  EXPECT_EQ(call_command(app, "db_lock").ok(), "true");
+}
+
 TEST(Dispatcher, AppQuitAsksForExitCodeZeroThenRepliesNull) {
   FakeApp app;
   auto call = call_command(app, "app_quit", R"({"app":"not read"})");
