@@ -43,6 +43,13 @@ void wrap_backup_list(Invocation& invocation);
 void wrap_backup_open_folder(Invocation& invocation);
 void wrap_backup_restore(Invocation& invocation);
 
+// profile_commands.cpp
+void wrap_profile_switch(Invocation& invocation);
+void wrap_profiles_create(Invocation& invocation);
+void wrap_profiles_delete(Invocation& invocation);
+void wrap_profiles_list(Invocation& invocation);
+void wrap_profiles_update(Invocation& invocation);
+
 // log_commands.cpp
 void wrap_log_clear(Invocation& invocation);
 void wrap_log_frontend(Invocation& invocation);

@@ -143,6 +143,46 @@ class Backups(ConsoleCase):
         self.assertEqual(c.finish(), 0)
 
 
+class Profiles(ConsoleCase):
+    def test_create_switch_edit_and_delete(self):
+        c = self.start()
+        self.setUpDatabase(c)
+        owner = c.ok("profiles_list")
+        self.assertEqual([(p["id"], p["is_owner"]) for p in owner], [(1, True)])
+
+        self.assertEqual(c.err("profiles_create", {"name": "Bert", "password": "kurz", "color": "#f00"}),
+                         "pw_too_short")
+        self.assertRecoveryKey(c.ok("profiles_create", {"name": "Bert", "password": OTHER_PASSWORD, "color": "#f00"}))
+        self.assertTrue(os.path.isfile(os.path.join(c.data_dir(), "finanz_p2.sqlite")))
+        listing = c.call("profiles_list")
+        self.assertTrue(listing.raw.startswith('[{"id":1,"name":'), "profiles keep their field order")
+        self.assertEqual([p["id"] for p in listing.value], [1, 2])
+
+        self.assertEqual(c.err("profile_switch", {"profileId": -1}),
+                         "invalid args `profileId` for command `profile_switch`: invalid value: integer `-1`, expected u32")
+        self.assertEqual(c.err("profile_switch", {"profileId": 4294967296}),
+                         "invalid args `profileId` for command `profile_switch`: "
+                         "invalid value: integer `4294967296`, expected u32")
+        self.assertEqual(c.err("profile_switch", {"profileId": 3}), "profile_not_found")
+        self.assertEqual(c.ok("profile_switch", {"profileId": 2}), "locked")
+        self.assertEqual(c.err("get_setting", {"key": "theme"}), LOCKED)
+        self.assertIs(c.ok("db_unlock", {"password": OTHER_PASSWORD}), True)
+        c.ok("set_setting", {"key": "theme", "value": "hell"})
+
+        updated = c.call("profiles_update", {"profileId": 2, "name": "Berta", "image": None})
+        self.assertTrue(updated.raw.startswith('{"id":2,"name":"Berta","color":"#f00","image":null,"is_owner":false,'))
+        self.assertEqual(c.err("profiles_update", {"profileId": 1, "name": "X"}), "can_only_edit_own")
+
+        self.assertEqual(c.err("profiles_delete", {"profileId": 2, "password": THIRD_PASSWORD}), "wrong_password")
+        self.assertIs(c.ok("profiles_delete", {"profileId": 2, "password": OTHER_PASSWORD}), True)
+        self.assertEqual(c.ok("db_status"), "locked", "the first profile is active again, locked")
+        self.assertEqual([p["id"] for p in c.ok("profiles_list")], [1])
+        self.assertFalse(os.path.exists(os.path.join(c.data_dir(), "finanz_p2.sqlite")))
+        self.assertIs(c.ok("db_unlock", {"password": PASSWORD}), True)
+        self.assertEqual(c.call("get_setting", {"key": "theme"}).raw, "null", "settings belong to their profile")
+        self.assertEqual(c.finish(), 0)
+
+
 class SettingsAndLogs(ConsoleCase):
     def test_front_end_log_lines_read_and_clear(self):
         c = self.start()
