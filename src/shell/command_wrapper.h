@@ -4,6 +4,13 @@
 // own parameter types, so a wrapper cannot read a key as another type than the body takes:
 //
 //   void wrap_backup_delete(Invocation& inv) { serve_db(inv, &store::backup_delete, "filename"); }
+//
+// A command that runs as a task moves its invocation to a worker first and reads its arguments
+// there (guarded.h):
+//
+//   void wrap_pdf_parse(Invocation& inv) {
+//     spawn_task(inv, [](Invocation& task) { serve(task, &import::pdf_parse, "path"); });
+//   }
 #pragma once
 
 #include <array>

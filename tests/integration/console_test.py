@@ -5,6 +5,7 @@ import hashlib
 import os
 import re
 import socket
+import sqlite3
 import sys
 import unittest
 
@@ -73,6 +74,26 @@ class Lifecycle(ConsoleCase):
         log = second.ok("log_get", {})
         self.assertEqual(log.count("[INFO] [app] Morvane started"), 2)
         self.assertEqual(second.finish(), 0)
+
+
+    def test_plain_database_is_encrypted_in_place(self):
+        first = self.start()
+        self.assertEqual(first.finish(), 0)
+        plain = sqlite3.connect(os.path.join(first.data_dir(), "finanz.sqlite"))
+        plain.execute("CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT)")
+        plain.execute("INSERT INTO app_settings VALUES ('theme', 'alt')")
+        plain.commit()
+        plain.close()
+
+        c = self.start(root=first.root)
+        self.assertEqual(c.ok("db_status"), "needs_migration")
+        self.assertRecoveryKey(c.ok("db_migrate", {"password": PASSWORD}))
+        self.assertEqual(c.ok("db_status"), "unlocked")
+        self.assertEqual(c.ok("get_setting", {"key": "theme"}), "alt")
+        with open(os.path.join(c.data_dir(), "finanz.sqlite"), "rb") as f:
+            self.assertNotEqual(f.read(16), b"SQLite format 3\x00", "the file is encrypted now")
+        self.assertEqual(c.err("db_migrate", {"password": PASSWORD}), "db_already_encrypted")
+        self.assertEqual(c.finish(), 0)
 
 
 class Recovery(ConsoleCase):
