@@ -30,8 +30,8 @@ struct BenchDb {
     (void)key_connection(*conn, kPw);
     (void)run_schema_batch(*conn);
     (void)conn->execute_batch("BEGIN");
-    auto insert = conn->prepare(
-        "INSERT INTO tx (date, desc, category, amount, type, account_id) VALUES (?1, ?2, ?3, ?4, ?5, 1)");
+    auto insert =
+        conn->prepare("INSERT INTO tx (date, desc, category, amount, type, account_id) VALUES (?1, ?2, ?3, ?4, ?5, 1)");
     for (int i = 0; i < kRows; ++i) {
       std::string date = "2024-" + std::to_string(1 + i % 12) + "-" + std::to_string(1 + i % 28);
       std::string desc = "Kartenzahlung Supermarkt Filiale " + std::to_string(i);

@@ -139,7 +139,7 @@ struct BadName {
   const char* name;
   const char* filename;
 };
-const BadName kBadNames[] = {{"dot_dot", ".."}, {"dot", "."},          {"slash", "a/b"},
+const BadName kBadNames[] = {{"dot_dot", ".."},     {"dot", "."},     {"slash", "a/b"},
                              {"backslash", "a\\b"}, {"colon", "c:x"}, {"empty", ""}};
 void PrintTo(const BadName& c, std::ostream* os) { *os << c.name; }
 class BackupDeleteRefuses : public BackupCommands, public testing::WithParamInterface<BadName> {};
@@ -179,9 +179,9 @@ TEST_F(BackupCommands, CleanupKeepsTheNewestBackups) {
   auto two = backup_cleanup(state_, 3);
   ASSERT_TRUE(two.ok());
   EXPECT_EQ(*two, 2u);
-  EXPECT_EQ(listed_names(), (std::vector<std::string>{"Morvane-backup-5-manual.sqlite",
-                                                      "Morvane-backup-4-manual.sqlite",
-                                                      "Morvane-backup-3-manual.sqlite"}));
+  EXPECT_EQ(listed_names(),
+            (std::vector<std::string>{"Morvane-backup-5-manual.sqlite", "Morvane-backup-4-manual.sqlite",
+                                      "Morvane-backup-3-manual.sqlite"}));
   auto all = backup_cleanup(state_, 0);
   ASSERT_TRUE(all.ok());
   EXPECT_EQ(*all, 3u);

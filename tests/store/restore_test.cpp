@@ -32,7 +32,9 @@ class Restore : public DataFolderTest {
     fs::create_directories(backups());
     freeze_clock(local_time(2025, 3, 1, 9, 15, 2));
   }
-  void make_backup(std::string_view password, int rows = 3) { make_encrypted_db(backups() / kBackupName, password, rows); }
+  void make_backup(std::string_view password, int rows = 3) {
+    make_encrypted_db(backups() / kBackupName, password, rows);
+  }
   fs::path prerestore() const { return backups() / "Morvane-backup-2025-03-01_091502-prerestore.sqlite"; }
 };
 

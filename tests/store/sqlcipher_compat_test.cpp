@@ -30,7 +30,8 @@ class RawDb {
   bool exec(const std::string& sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) ADD_FAILURE() << sql.substr(0, 40) << ": " << (message ? message : "?");
+    // The statement may hold the password: only the engine's message is shown.
+    if (rc != SQLITE_OK) ADD_FAILURE() << (message ? message : "?");
     sqlite3_free(message);
     return rc == SQLITE_OK;
   }
@@ -83,9 +84,10 @@ TEST(SqlcipherCompat, StockSqlcipherFileUnlocksHere) {
     ASSERT_TRUE(raw.exec("PRAGMA key = 'Kompat1bel';"));
     EXPECT_EQ(raw.text("PRAGMA cipher_version;").substr(0, 6), "4.6.1 ");
     ASSERT_TRUE(raw.exec(std::string(kSchemaBatch)));
-    ASSERT_TRUE(raw.exec("INSERT INTO accounts (name, is_default) VALUES ('Giro', 1);"
-                         "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2025-02-01', 'Miete', 'Wohnen', "
-                         "750.0, 'out');"));
+    ASSERT_TRUE(
+        raw.exec("INSERT INTO accounts (name, is_default) VALUES ('Giro', 1);"
+                 "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2025-02-01', 'Miete', 'Wohnen', "
+                 "750.0, 'out');"));
   }
   expect_not_plain_sqlite(dir / "finanz.sqlite");
 
@@ -95,8 +97,8 @@ TEST(SqlcipherCompat, StockSqlcipherFileUnlocksHere) {
   ASSERT_TRUE(unlocked.ok()) << unlocked.error().text;
   auto conn = get_conn(state);
   ASSERT_TRUE(conn.ok());
-  auto desc = (*conn)->query_row<std::string>("SELECT desc FROM tx WHERE account_id = 1", {},
-                                              [](Row& r) { return r.text(0); });
+  auto desc =
+      (*conn)->query_row<std::string>("SELECT desc FROM tx WHERE account_id = 1", {}, [](Row& r) { return r.text(0); });
   ASSERT_TRUE(desc.ok()) << desc.error().text;
   EXPECT_EQ(*desc, "Miete");
   EXPECT_EQ(*count_accounts(**conn), 1);  // the existing account is kept; no "Hauptkonto" is added
