@@ -168,7 +168,10 @@ Result<std::string> backup_create(DbState& state, std::optional<std::string> lab
   if (ec) return CommandError{"no_db"};
   fs::path folder = backups_dir(db_path);
   std::string text = label.value_or("manual");
-  if (text.find_first_of("/\\") != std::string::npos) return CommandError{"backup_invalid_label"};
+  // A separator would put the copy outside the folder; a NUL would cut the name short.
+  if (text.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+    return CommandError{"backup_invalid_label"};
+  }
   std::string name = backup_file_name(clock_now(), text);
   if (auto copy = copy_database_file(db_path, folder / name)) return io_error(copy);
   log_write(db_path, "INFO", "backup", "Backup created: " + name);

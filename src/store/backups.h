@@ -48,7 +48,7 @@ Result<std::vector<BackupEntry>> backup_list(DbState& state);
 
 // Copies the active database file; replies with the new file's name. An absent label is "manual".
 // Fails with "no_db" without a database file and "backup_invalid_label" for a label holding a
-// path separator.
+// path separator or a NUL.
 Result<std::string> backup_create(DbState& state, std::optional<std::string> label);
 
 // Deletes one regular file of the folder; a missing one is no error. Fails with

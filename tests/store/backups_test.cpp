@@ -126,8 +126,9 @@ TEST_F(BackupCommands, CreateCopiesTheFileUnderItsLabel) {
 
 TEST_F(BackupCommands, CreateRefusesLabelsWithSeparators) {
   write_file(db_path(), "db");
-  for (const char* label : {"../escape", "a/b", "a\\b"}) {
-    auto made = backup_create(state_, std::string(label));
+  for (std::string label :
+       {std::string("../escape"), std::string("a/b"), std::string("a\\b"), std::string("a\0b", 3)}) {
+    auto made = backup_create(state_, label);
     ASSERT_FALSE(made.ok()) << label;
     EXPECT_EQ(made.error().text, "backup_invalid_label");
   }
