@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "base/utf8.h"
+
 namespace morvane::store {
 namespace {
 
@@ -155,7 +157,9 @@ Result<void> Statement::for_each_row(Params params, const std::function<void(Row
 
 Result<Connection> Connection::open_with_flags(const std::filesystem::path& path, int flags) {
   const std::string& native = path.native();
+  // The engine takes the name as UTF-8 text: a path that is not text is refused before it is called.
   if (native.find('\0') != std::string::npos) return CommandError{"path contains a NUL character"};
+  if (!is_valid_utf8(native)) return CommandError{"path is not valid UTF-8 text"};
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(native.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {

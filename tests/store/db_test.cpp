@@ -15,6 +15,17 @@ TEST(QuoteSqlLiteral, DoublesEverySingleQuote) {
   EXPECT_EQ(quote_sql_literal(""), "");
 }
 
+TEST(Connection, PathThatIsNotTextFailsBeforeTheEngineCreatesAFile) {
+  TempDir dir;
+  const std::filesystem::path not_text = dir / "f\xFF.sqlite";
+  const std::filesystem::path with_nul = dir / std::string("f\0.sqlite", 10);
+  for (const auto& path : {not_text, with_nul}) {
+    EXPECT_FALSE(Connection::open(path).ok());
+    EXPECT_FALSE(Connection::open_read_only(path).ok());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(Connection, RoundTripsTypedValues) {
   TempDir dir;
   auto conn = Connection::open(dir / "t.sqlite");
