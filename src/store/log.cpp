@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "base/utf8.h"
@@ -32,6 +32,30 @@ void rotate_if_needed(const fs::path& log) {
   fs::path second = with_extension(log, ".log.2");
   if (fs::exists(fs::symlink_status(first, ec))) fs::rename(first, second, ec);
   fs::rename(log, first, ec);
+}
+
+CommandError errno_error() { return CommandError{io_error_text(std::error_code(errno, std::system_category()))}; }
+
+// Reads through the system calls so that every failure, a folder in the file's place included,
+// comes back with the system's own text instead of as an empty log.
+Result<std::string> read_whole_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno_error();
+  std::string text;
+  char chunk[65536];
+  while (true) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      CommandError e = errno_error();
+      ::close(fd);
+      return e;
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 }  // namespace
@@ -80,12 +104,9 @@ Result<std::string> log_get(DbState& state, std::optional<uint64_t> lines) {
   fs::path log = log_path_for(**path);
   std::error_code ec;
   if (!fs::exists(fs::status(log, ec))) return std::string();
-  std::ifstream in(log, std::ios::binary);
-  if (!in) return CommandError{io_error_text(std::error_code(errno, std::system_category()))};
-  std::stringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return CommandError{io_error_text(std::error_code(errno, std::system_category()))};
-  std::string text = buf.str();
+  auto read = read_whole_file(log);
+  if (!read.ok()) return read.error();
+  const std::string& text = *read;
   if (!is_valid_utf8(text)) return CommandError{"stream did not contain valid UTF-8"};
 
   std::vector<std::string_view> all;
@@ -118,7 +139,7 @@ Result<void> log_clear(DbState& state) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(log, ec))) {
     int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return CommandError{io_error_text(std::error_code(errno, std::system_category()))};
+    if (fd < 0) return errno_error();
     ::close(fd);
   }
   for (const char* ext : {".log.1", ".log.2"}) {

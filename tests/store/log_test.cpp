@@ -87,6 +87,17 @@ TEST_F(LogTest, GetDefaultsTo200Lines) {
   EXPECT_EQ(tail->substr(tail->size() - 3), "249");
 }
 
+TEST_F(LogTest, GetReportsAReadFailureInsteadOfAnEmptyLog) {
+  DbState state(db());
+  std::filesystem::create_directory(log());
+  auto tail = log_get(state, std::nullopt);
+  ASSERT_FALSE(tail.ok());
+  EXPECT_EQ(tail.error().text, "Is a directory (os error 21)");
+  std::filesystem::remove(log());
+  write_file(log(), "a\n\xFF\n");
+  EXPECT_FALSE(log_get(state, std::nullopt).ok());
+}
+
 TEST_F(LogTest, ClearEmptiesTheLogAndDeletesRotations) {
   DbState state(db());
   ASSERT_TRUE(log_clear(state).ok());
