@@ -1,8 +1,13 @@
 #include "lib/run.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -12,14 +17,12 @@
 #include "shell/dispatcher.h"
 #include "shell/setup_hook.h"
 #include "shell/window_events.h"
-#ifdef MORVANE_HAVE_GTK
-#include "framework/gtk/gtk_host.h"
-#endif
 
 namespace morvane::lib {
 namespace {
 
 constexpr const char* kPlugins[] = {"dialog", "fs", "notification", "updater", "autostart"};
+constexpr const char* kDesktopProgram = "morvane-desktop";
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "morvane: %s\n", message.c_str());
@@ -29,25 +32,30 @@ constexpr const char* kPlugins[] = {"dialog", "fs", "notification", "updater", "
 
 framework::AppContext generated_context() { return config::generate_app_context(); }
 
-int run_host(HostKind host, framework::App& app) {
+// Replaces this process with the desktop program; returns only when that fails.
+int exec_desktop(char** argv) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path desktop = self.parent_path() / kDesktopProgram;
+  ::execv(desktop.c_str(), argv);
+  std::cerr << "morvane: cannot start the desktop window " << desktop.string() << ": " << std::strerror(errno)
+            << "; start with --console for the JSON-lines console instead" << std::endl;
+  return 2;
+}
+
+int run_host(HostKind host, framework::App& app, const DesktopHost& desktop) {
+  int code;
   if (host == HostKind::kConsole) {
     framework::console::ConsoleHost console(app, std::cout);
-    int code = console.run(0);
-    std::cout.flush();
-    // Tasks still running after an exit request are abandoned with the process, as a window
-    // application's would be; waiting for them could hang the exit.
-    if (!app.workers().wait_idle_for(std::chrono::milliseconds(0))) std::_Exit(code);
-    return code;
+    code = console.run(0);
+  } else {
+    code = desktop(app);
   }
-#ifdef MORVANE_HAVE_GTK
-  int code = framework::gtk::run_gtk_host(app);
   std::cout.flush();
-  std::_Exit(code);
-#else
-  (void)app;
-  std::cerr << "morvane: this build has no desktop window; start it with --console" << std::endl;
-  return 2;
-#endif
+  // Tasks still running after an exit request are abandoned with the process, as a window
+  // application's would be; waiting for them could hang the exit.
+  if (host == HostKind::kDesktop || !app.workers().wait_idle_for(std::chrono::milliseconds(0))) std::_Exit(code);
+  return code;
 }
 
 }  // namespace
@@ -86,27 +94,24 @@ std::optional<std::string> missing_display_text() {
          "JSON-lines console instead";
 }
 
-int run(HostKind host) {
-  if (host == HostKind::kDesktop) {
-    if (auto missing = missing_display_text()) {
-      std::cerr << "morvane: " << *missing << std::endl;
-      return 2;
-    }
-  }
-  framework::AppBuilder builder = make_builder();
-  framework::AppContext context = make_context();
-  auto app = builder.build(std::move(context));
-  if (!app.ok()) fatal("error while running the application: " + app.error().text);
-  return run_host(host, **app);
-}
-
-int main_entry(int argc, char** argv) {
+int main_entry(int argc, char** argv, const DesktopHost& desktop) {
   auto host = parse_args(argc, argv);
   if (!host.ok()) {
     std::cerr << "morvane: " << host.error().text << std::endl;
     return 2;
   }
-  return run(*host);
+  if (*host == HostKind::kDesktop) {
+    if (auto missing = missing_display_text()) {
+      std::cerr << "morvane: " << *missing << std::endl;
+      return 2;
+    }
+    if (!desktop) return exec_desktop(argv);
+  }
+  framework::AppBuilder builder = make_builder();
+  framework::AppContext context = make_context();
+  auto app = builder.build(std::move(context));
+  if (!app.ok()) fatal("error while running the application: " + app.error().text);
+  return run_host(*host, **app, desktop);
 }
 
 }  // namespace morvane::lib

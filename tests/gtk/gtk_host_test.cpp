@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "support/temp_dir.h"
@@ -29,10 +33,8 @@ class GtkHost : public testing::Test {
   // returns what the script returned.
   json probe(const std::string& script) {
     std::string scripts = MORVANE_GTK_SCRIPTS;
-    std::string command = "env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=" + display_->display() +
-                          " XDG_DATA_HOME='" + (tmp_ / "data").string() + "' XDG_RUNTIME_DIR='" +
-                          (tmp_ / "run").string() + "' timeout 120 '" MORVANE_GTK_PROBE "' --start-script '" +
-                          scripts + "/splash_watch.js' --script '" + scripts + "/" + script + "' 2>&1";
+    std::string command = environment() + " timeout 120 '" MORVANE_GTK_PROBE "' --start-script '" + scripts +
+                          "/splash_watch.js' --script '" + scripts + "/" + script + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -47,6 +49,13 @@ class GtkHost : public testing::Test {
     }
     size_t end = output.find('\n', at);
     return json::parse(output.substr(at + marker.size(), end - at - marker.size()));
+  }
+
+  // No session bus and no accessibility bus: nothing the program starts may outlive the test.
+  std::string environment() const {
+    return "env -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1 GTK_A11Y=none DISPLAY=" +
+           display_->display() + " XDG_DATA_HOME='" + (tmp_ / "data").string() + "' XDG_RUNTIME_DIR='" +
+           (tmp_ / "run").string() + "'";
   }
 
   testing_support::TempDir tmp_;
@@ -91,6 +100,23 @@ TEST_F(GtkHost, OtherOriginsAreNeverShown) {
   json r = probe("navigation.js");
   EXPECT_EQ(r["href"], "morvane://localhost/index.html");
   EXPECT_EQ(r["opened"], false);
+}
+
+// The program itself, started as a user would: `morvane` hands over to `morvane-desktop`, which
+// runs the setup (its log line) and keeps running with its window until it is told to stop.
+TEST_F(GtkHost, TheProgramHandsDesktopStartsToTheDesktopExecutable) {
+  std::string command = environment() + " '" MORVANE_EXE "' > '" + (tmp_ / "out").string() + "' 2>&1 & echo $!";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  int pid = 0;
+  ASSERT_EQ(std::fscanf(pipe, "%d", &pid), 1);
+  ::pclose(pipe);
+  const auto log = tmp_ / "data" / "com.morvane.app" / "morvane.log";
+  for (int i = 0; i < 600 && !std::filesystem::exists(log); ++i) ::usleep(100 * 1000);
+  std::string comm = testing_support::read_file("/proc/" + std::to_string(pid) + "/comm");
+  ::kill(pid, SIGTERM);
+  EXPECT_NE(testing_support::read_file(log).find("[INFO] [app] Morvane started"), std::string::npos)
+      << testing_support::read_file(tmp_ / "out");
+  EXPECT_EQ(comm, "morvane-desktop\n");
 }
 
 }  // namespace
