@@ -184,6 +184,9 @@ Result<void> finish_transaction(Connection& conn);
 Result<int64_t> count_tx(Connection& conn);
 Result<int64_t> count_accounts(Connection& conn);
 
+// The label a snapshot is stored under when the front end gives none.
+inline std::string default_snapshot_label() { return "manual"; }
+
 // The probe that tells whether a keyed (or unkeyed) connection can read its file.
 inline constexpr std::string_view kProbeSql = "SELECT count(*) FROM sqlite_master;";
 
