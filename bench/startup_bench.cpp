@@ -20,8 +20,7 @@ namespace {
 using morvane::gtk_test::XvfbDisplay;
 
 // Starts the probe and returns the seconds until its first-paint line, or a negative value.
-double time_to_first_paint(const std::string& display, const morvane::testing_support::TempDir& tmp,
-                           double* page_ms) {
+double time_to_first_paint(const std::string& display, const morvane::testing_support::TempDir& tmp, double* page_ms) {
   int out[2];
   if (::pipe(out) != 0) return -1;
   auto start = std::chrono::steady_clock::now();

@@ -3,6 +3,6 @@
 #include "lib/run.h"
 
 int main(int argc, char** argv) {
-  return morvane::lib::main_entry(argc, argv,
-                                  [](morvane::framework::App& app) { return morvane::framework::gtk::run_gtk_host(app); });
+  return morvane::lib::main_entry(
+      argc, argv, [](morvane::framework::App& app) { return morvane::framework::gtk::run_gtk_host(app); });
 }

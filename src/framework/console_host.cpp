@@ -170,8 +170,8 @@ void ConsoleHost::handle_control(const ControlLine& line) {
         return;
       }
       if (line.control == HostControl::kTrayClick) {
-        tray->deliver_icon_event(TrayIconEvent{TrayIconEvent::Kind::kClick, TrayIconEvent::Button::kLeft,
-                                               TrayIconEvent::ButtonState::kUp});
+        tray->deliver_icon_event(
+            TrayIconEvent{TrayIconEvent::Kind::kClick, TrayIconEvent::Button::kLeft, TrayIconEvent::ButtonState::kUp});
       } else {
         tray->deliver_menu_event(TrayMenuEvent{line.control == HostControl::kTrayShow ? "show" : "quit"});
       }

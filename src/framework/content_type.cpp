@@ -22,7 +22,10 @@ constexpr Signature kSignatures[] = {
     {std::string_view("\x00\x00\x01\x00", 4), 0, "image/x-icon"},
     {"wOF2", 0, "font/woff2"},
     {"wOFF", 0, "font/woff"},
-    {std::string_view("\x00" "asm", 4), 0, "application/wasm"},
+    {std::string_view("\x00"
+                      "asm",
+                      4),
+     0, "application/wasm"},
     {"%PDF-", 0, "application/pdf"},
     {"\x1F\x8B", 0, "application/gzip"},
 };
@@ -32,14 +35,12 @@ struct Extension {
   const char* type;
 };
 constexpr Extension kExtensions[] = {
-    {"html", "text/html"},        {"htm", "text/html"},          {"js", "text/javascript"},
-    {"mjs", "text/javascript"},   {"css", "text/css"},           {"json", "application/json"},
-    {"svg", "image/svg+xml"},     {"png", "image/png"},          {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},       {"gif", "image/gif"},          {"webp", "image/webp"},
-    {"ico", "image/x-icon"},      {"woff", "font/woff"},         {"woff2", "font/woff2"},
-    {"ttf", "font/ttf"},          {"otf", "font/otf"},           {"wasm", "application/wasm"},
-    {"txt", "text/plain"},        {"gz", "application/gzip"},    {"pdf", "application/pdf"},
-    {"map", "application/json"},
+    {"html", "text/html"},      {"htm", "text/html"},         {"js", "text/javascript"}, {"mjs", "text/javascript"},
+    {"css", "text/css"},        {"json", "application/json"}, {"svg", "image/svg+xml"},  {"png", "image/png"},
+    {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},      {"webp", "image/webp"},
+    {"ico", "image/x-icon"},    {"woff", "font/woff"},        {"woff2", "font/woff2"},   {"ttf", "font/ttf"},
+    {"otf", "font/otf"},        {"wasm", "application/wasm"}, {"txt", "text/plain"},     {"gz", "application/gzip"},
+    {"pdf", "application/pdf"}, {"map", "application/json"},
 };
 
 std::string lower_extension(std::string_view path) {

@@ -13,7 +13,6 @@ struct Invocation::Channel {
   bool claim() { return sink && !answered.exchange(true); }
 };
 
-
 Invocation::Invocation(std::string command, Payload payload, std::shared_ptr<ReplySink> sink, AppHandle* app)
     : command_(std::move(command)), payload_(std::move(payload)), channel_(std::make_shared<Channel>()), app_(app) {
   channel_->sink = std::move(sink);
@@ -23,7 +22,8 @@ Invocation::Invocation(Invocation&&) noexcept = default;
 Invocation& Invocation::operator=(Invocation&&) noexcept = default;
 
 Invocation::~Invocation() {
-  if (channel_ && channel_->claim()) channel_->sink->reject(json::string_text("command `" + command_ + "` ended without a reply"));
+  if (channel_ && channel_->claim())
+    channel_->sink->reject(json::string_text("command `" + command_ + "` ended without a reply"));
 }
 
 void Invocation::resolve(std::string json_text) {

@@ -25,8 +25,7 @@ struct MenuItem {
 };
 
 // Fails for an empty id or text.
-Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled,
-                                std::optional<std::string> accelerator);
+Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled, std::optional<std::string> accelerator);
 
 struct Menu {
   std::vector<MenuItem> items;

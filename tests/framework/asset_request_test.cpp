@@ -25,7 +25,9 @@ const PathCase kPathCases[] = {
     {"only_one_trailing_slash", "morvane://localhost/assets//", "assets/"},
     {"percent_decoded", "morvane://localhost/morvane%2Dicon.png", "morvane-icon.png"},
     {"bad_percent_kept", "morvane://localhost/a%zz%4", "a%zz%4"},
-    {"invalid_utf8_replaced", "morvane://localhost/a%FFb", "a\xEF\xBF\xBD" "b"},
+    {"invalid_utf8_replaced", "morvane://localhost/a%FFb",
+     "a\xEF\xBF\xBD"
+     "b"},
     {"other_origin_is_empty", "https://example.com/assets/x.js", "index.html"},
     {"longer_host_is_other_origin", "morvane://localhostile/x.js", "index.html"},
 };

@@ -141,8 +141,8 @@ void hide_on_close(Window& window, WindowEvent& event) {
 }
 
 Result<void> tray_setup(App& app) {
-  auto menu = make_menu({*make_menu_item("show", "Show", true, std::nullopt),
-                         *make_menu_item("quit", "Quit", true, std::nullopt)});
+  auto menu = make_menu(
+      {*make_menu_item("show", "Show", true, std::nullopt), *make_menu_item("quit", "Quit", true, std::nullopt)});
   auto tray = TrayIconBuilder()
                   .icon(app.default_window_icon())
                   .menu(*menu)

@@ -1,10 +1,9 @@
 // The desktop host in a real WebKitGTK under Xvfb: the probe build of the program loads the start
 // page through the morvane: scheme and reports what the page saw.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,7 +33,7 @@ class GtkHost : public testing::Test {
   json probe(const std::string& script) {
     std::string scripts = MORVANE_GTK_SCRIPTS;
     std::string command = environment() + " timeout 120 '" MORVANE_GTK_PROBE "' --start-script '" + scripts +
-                          "/splash_watch.js' --script '" + scripts + "/" + script + "' 2>&1";
+                          "/splash_watch.js' --window-control --script '" + scripts + "/" + script + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -100,6 +99,13 @@ TEST_F(GtkHost, OtherOriginsAreNeverShown) {
   json r = probe("navigation.js");
   EXPECT_EQ(r["href"], "morvane://localhost/index.html");
   EXPECT_EQ(r["opened"], false);
+}
+
+TEST_F(GtkHost, CloseRequestsHideTheWindowAndTellThePage) {
+  json r = probe("close_request.js");
+  const json minimized = {{"event", "tray-minimized"}, {"payload", nullptr}};
+  EXPECT_EQ(r["events"], json::array({minimized, minimized}));  // one event per close request
+  EXPECT_EQ(r["afterwards"], json({{"ok", "linux"}}));          // the application runs on
 }
 
 // The program itself, started as a user would: `morvane` hands over to `morvane-desktop`, which

@@ -43,8 +43,9 @@ TEST(ConsoleProcess, SpeaksJsonLinesAndQuitsFromTheTray) {
             "{\"id\":2,\"ok\":{\"focused\":false,\"visible\":false}}\n"
             "{\"id\":3,\"ok\":{\"focused\":true,\"visible\":true}}\n"
             "{\"id\":4,\"ok\":{\"focused\":true,\"visible\":true}}\n");
-  EXPECT_NE(testing_support::read_file(tmp / "data" / "com.morvane.app" / "morvane.log").find("[INFO] [app] Morvane started"),
-            std::string::npos);
+  EXPECT_NE(
+      testing_support::read_file(tmp / "data" / "com.morvane.app" / "morvane.log").find("[INFO] [app] Morvane started"),
+      std::string::npos);
 }
 
 TEST(ConsoleProcess, EndOfInputExitsZero) {

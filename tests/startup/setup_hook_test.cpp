@@ -22,7 +22,10 @@ class SetupHook : public testing::Test {
     setenv("XDG_DATA_HOME", (tmp_ / "deep" / "data").c_str(), 1);
   }
   void TearDown() override {
-    if (saved_) setenv("XDG_DATA_HOME", saved_->c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (saved_)
+      setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
   std::unique_ptr<framework::App> make_app(bool with_icon = true) {
     framework::AppContext context;

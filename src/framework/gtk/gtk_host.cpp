@@ -15,9 +15,7 @@
 namespace morvane::framework::gtk {
 namespace {
 
-std::filesystem::path runtime_icon_dir() {
-  return std::filesystem::path(g_get_user_runtime_dir()) / "morvane";
-}
+std::filesystem::path runtime_icon_dir() { return std::filesystem::path(g_get_user_runtime_dir()) / "morvane"; }
 
 class GtkHost final : public Host {
  public:

@@ -60,9 +60,8 @@ MainWindow::MainWindow(App& app, const GtkHostOptions& options, std::function<vo
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const gchar* const local_pages[] = {"morvane://localhost/*", nullptr};
-  WebKitUserScript* bridge =
-      webkit_user_script_new(page_bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, local_pages, nullptr);
+  WebKitUserScript* bridge = webkit_user_script_new(page_bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, local_pages, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
   if (!options_.probe_start_script.empty()) {
@@ -75,6 +74,10 @@ MainWindow::MainWindow(App& app, const GtkHostOptions& options, std::function<vo
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandlerName);
   g_signal_connect(content, (std::string("script-message-received::") + kMessageHandlerName).c_str(),
                    G_CALLBACK(on_script_message), this);
+  if (options_.probe_window_control) {
+    webkit_user_content_manager_register_script_message_handler(content, "morvaneProbe");
+    g_signal_connect(content, "script-message-received::morvaneProbe", G_CALLBACK(on_probe_message), this);
+  }
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -114,8 +117,8 @@ WebKitWebContext* MainWindow::make_web_context() {
   if (auto dir = app_.app_data_dir()) {
     std::string base = (*dir / "webview").string();
     std::string cache = (*dir / "webview-cache").string();
-    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
-                                           cache.c_str(), nullptr);
+    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(),
+                                           nullptr);
   }
   WebKitWebContext* context = data ? webkit_web_context_new_with_website_data_manager(data) : webkit_web_context_new();
   if (data) g_object_unref(data);
@@ -228,7 +231,8 @@ void MainWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer sel
   }
   const gsize size = response->body.size();
   auto* body = new std::vector<uint8_t>(std::move(response->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), size, [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), size, [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
@@ -251,6 +255,15 @@ void MainWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptRe
   if (!jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
   window->handle_message(text);
+  g_free(text);
+}
+
+void MainWindow::on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  gchar* text = jsc_value_to_string(value);
+  // gtk_window_close() takes the same road as the close button: a delete event first.
+  if (window->window_ && std::string_view(text) == "close") gtk_window_close(GTK_WINDOW(window->window_));
   g_free(text);
 }
 

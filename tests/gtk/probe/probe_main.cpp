@@ -3,6 +3,8 @@
 //   --first-paint         print "morvane-first-paint <ms>" once the start page has painted
 //   --script FILE         run FILE as an async function in the page, print "morvane-probe <json>"
 //   --start-script FILE   run FILE at the start of every page, before the page's own scripts
+//   --snapshot FILE       after the first paint, write the visible page to FILE as PNG
+//   --window-control      let the script send the window a close request (see GtkHostOptions)
 //   --page-console        copy the page's console messages to stdout
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--first-paint") {
       options.report_first_paint = true;
+    } else if (arg == "--snapshot" && i + 1 < argc) {
+      options.snapshot_path = argv[++i];
+    } else if (arg == "--window-control") {
+      options.probe_window_control = true;
     } else if (arg == "--page-console") {
       options.page_console_to_stdout = true;
     } else if ((arg == "--script" || arg == "--start-script") && i + 1 < argc) {
@@ -28,7 +34,9 @@ int main(int argc, char** argv) {
       text << in.rdbuf();
       (arg == "--script" ? options.probe_function_body : options.probe_start_script) = text.str();
     } else {
-      std::cerr << "usage: morvane_gtk_probe [--first-paint] [--script FILE] [--start-script FILE] [--page-console]" << std::endl;
+      std::cerr << "usage: morvane_gtk_probe [--first-paint] [--script FILE] [--start-script FILE] [--snapshot FILE] "
+                   "[--window-control] [--page-console]"
+                << std::endl;
       return 2;
     }
   }
