@@ -1,5 +1,6 @@
 #include "framework/app.h"
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -19,6 +20,13 @@ std::string command_not_found_text(std::string_view command) {
   std::string text = "Command ";
   text += command;
   text += " not found";
+  return text;
+}
+
+std::string command_not_allowed_text(std::string_view command) {
+  std::string text = "Command ";
+  text += command;
+  text += " not allowed by ACL";
   return text;
 }
 
@@ -50,6 +58,15 @@ void App::deliver_window_event(Window& window, WindowEvent& event) {
 }
 
 bool App::deliver_invocation(Invocation invocation) {
+  if (invocation.command().starts_with("plugin:")) {
+    const auto& allowed = context_.plugin_allow_list;
+    if (std::find(allowed.begin(), allowed.end(), invocation.command()) == allowed.end()) {
+      invocation.reject(command_not_allowed_text(invocation.command()));
+      return true;
+    }
+    invocation.release_unanswered();
+    return false;
+  }
   if (!handler_) {
     invocation.release_unanswered();
     return false;

@@ -37,6 +37,8 @@ using CommandHandler = std::function<bool(Invocation invocation)>;
 
 // The host's reply to a command name that no handler takes.
 std::string command_not_found_text(std::string_view command);
+// The reply to a framework command that the allow-list does not name.
+std::string command_not_allowed_text(std::string_view command);
 
 class App final : public AppHandle {
  public:
@@ -55,7 +57,9 @@ class App final : public AppHandle {
   void attach(Host* host) { host_ = host; }
   Result<void> run_setup();
   void deliver_window_event(Window& window, WindowEvent& event);
-  // Hands `invocation` to the command handler; false when it was not handled.
+  // Hands `invocation` to the command handler; false when it was not handled. Framework commands
+  // ("plugin:...") never reach the handler: one the allow-list lacks is refused, and the rest are
+  // not handled, since no facility has behaviour on this platform yet.
   bool deliver_invocation(Invocation invocation);
   WorkerPool& workers() { return workers_; }
   const std::vector<std::unique_ptr<TrayIcon>>& tray_icons() const { return trays_; }

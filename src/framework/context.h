@@ -70,6 +70,10 @@ struct AppContext {
   std::vector<std::string> csp_exempt_directives;  // receive no hash sources ("style-src")
   Icon default_window_icon;
   std::unique_ptr<AssetProvider> assets;
+  // The framework commands ("plugin:<facility>|<command>") that the window "main" may call from the
+  // application's own pages; every other such call is refused. The application's own commands
+  // are not subject to it.
+  std::vector<std::string> plugin_allow_list;
 };
 
 }  // namespace morvane::framework

@@ -47,6 +47,33 @@ TEST(AppBuilder, WindowEventsReachEveryListenerInOrder) {
   EXPECT_TRUE(close.close_prevented());
 }
 
+struct Answers : ReplySink {
+  std::vector<std::string> lines;
+  void resolve(std::string text) override { lines.push_back("ok " + text); }
+  void reject(std::string text) override { lines.push_back("err " + text); }
+};
+
+TEST(App, FrameworkCommandsPassTheAllowListAndNeverReachTheHandler) {
+  AppContext context;
+  context.plugin_allow_list = {"plugin:window|title"};
+  std::vector<std::string> handled;
+  AppBuilder builder;
+  builder.invoke_handler([&handled](Invocation inv) {
+    handled.push_back(inv.command());
+    inv.resolve("null");
+    return true;
+  });
+  auto app = builder.build(std::move(context));
+  auto sink = std::make_shared<Answers>();
+  EXPECT_TRUE((*app)->deliver_invocation(Invocation("plugin:updater|check", Payload{}, sink, app->get())));
+  EXPECT_EQ(sink->lines, (std::vector<std::string>{"err \"Command plugin:updater|check not allowed by ACL\""}));
+  // Allowed, but no facility serves it here: not handled, so the host says it was not found.
+  EXPECT_FALSE((*app)->deliver_invocation(Invocation("plugin:window|title", Payload{}, sink, app->get())));
+  EXPECT_EQ(sink->lines.size(), 1u);
+  EXPECT_TRUE((*app)->deliver_invocation(Invocation("update_install", Payload{}, sink, app->get())));
+  EXPECT_EQ(handled, (std::vector<std::string>{"update_install"}));
+}
+
 TEST(TrayIconBuilder, NeedsAnRgbaImage) {
   AppBuilder builder;
   auto app = builder.build(AppContext{});
