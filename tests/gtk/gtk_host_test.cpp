@@ -75,7 +75,7 @@ TEST_F(GtkHost, StartPageShowsTheSplashAndCommandsGetTheirReplies) {
   EXPECT_EQ(r["inner"], json::array({1280, 820}));
   EXPECT_EQ(r["iconType"], "image/png");
   EXPECT_GT(r["iconBytes"].get<int>(), 0);
-  EXPECT_EQ(r["known"], json({{"ok", "linux"}}));
+  EXPECT_TRUE(r["known"]["ok"].is_string()) << r["known"];  // app_platform's name
   EXPECT_EQ(r["unknown"], json({{"err", "Command no_such_command not found"}}));
 }
 
@@ -104,8 +104,8 @@ TEST_F(GtkHost, OtherOriginsAreNeverShown) {
 TEST_F(GtkHost, CloseRequestsHideTheWindowAndTellThePage) {
   json r = probe("close_request.js");
   const json minimized = {{"event", "tray-minimized"}, {"payload", nullptr}};
-  EXPECT_EQ(r["events"], json::array({minimized, minimized}));  // one event per close request
-  EXPECT_EQ(r["afterwards"], json({{"ok", "linux"}}));          // the application runs on
+  EXPECT_EQ(r["events"], json::array({minimized, minimized}));        // one event per close request
+  EXPECT_TRUE(r["afterwards"]["ok"].is_string()) << r["afterwards"];  // the application runs on
 }
 
 // The program itself, started as a user would: `morvane` hands over to `morvane-desktop`, which

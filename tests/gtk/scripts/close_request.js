@@ -13,4 +13,4 @@ try {
 } catch (e) {
   afterwards = { err: e };
 }
-return { events, afterwards };
+return { events, afterwards, visibility: document.visibilityState };
