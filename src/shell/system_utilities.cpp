@@ -23,6 +23,11 @@ namespace {
 
 std::error_code last_os_error() { return std::error_code(errno, std::system_category()); }
 
+// The system takes paths and arguments as C strings: a NUL inside would silently cut the text
+// short and reach another file or another URL. Refused as the system refuses an invalid argument.
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+std::error_code nul_error() { return std::error_code(EINVAL, std::system_category()); }
+
 const char* env_text(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && is_valid_utf8(value) ? value : nullptr;
@@ -83,9 +88,10 @@ std::string api_device_id() {
 }
 
 Result<std::vector<uint8_t>> read_binary_file(const std::string& path) {
-  auto failed = [] {
-    return CommandError{"Datei konnte nicht gelesen werden: " + store::io_error_text(last_os_error())};
+  auto failed = [](std::error_code error = last_os_error()) {
+    return CommandError{"Datei konnte nicht gelesen werden: " + store::io_error_text(error)};
   };
+  if (holds_nul(path)) return failed(nul_error());
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return failed();
   struct stat info {};
@@ -106,6 +112,7 @@ Result<std::vector<uint8_t>> read_binary_file(const std::string& path) {
 }
 
 Result<void> write_binary_file(const std::string& path, const std::vector<uint8_t>& data) {
+  if (holds_nul(path)) return store::io_error(nul_error());
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return store::io_error(last_os_error());
   const uint8_t* p = data.data();
@@ -174,6 +181,7 @@ Result<void> write_base64_file(const std::string& path, const std::string& base6
 }
 
 Result<void> open_external_url(const std::string& url) {
+  if (holds_nul(url)) return store::io_error(nul_error());
   posix_spawn_file_actions_t actions;
   if (int rc = posix_spawn_file_actions_init(&actions); rc != 0)
     return store::io_error(std::error_code(rc, std::system_category()));

@@ -22,6 +22,9 @@ inline constexpr const char* kPlatformName = "linux";
 std::string api_device_id();
 std::string device_id_of(std::string_view host, std::string_view user);
 
+// Paths and the URL reach the system as C strings, so one holding a NUL is refused with the
+// system's invalid-argument text rather than cut short at the NUL.
+
 // The whole file; errors as "Datei konnte nicht gelesen werden: " + the system's error text.
 Result<std::vector<uint8_t>> read_binary_file(const std::string& path);
 

@@ -94,6 +94,17 @@ TEST(WriteBinaryFile, MissingFolderIsTheSystemTextUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(dir / "no"));
 }
 
+// A NUL would end the C string the system sees: "f\0.bak" must not reach the file "f".
+TEST(FilePaths, NulInsideIsRefusedAndNoOtherFileIsTouched) {
+  TempDir dir;
+  write_file(dir / "f", "old");
+  std::string cut = (dir / "f").string() + std::string(1, '\0') + ".bak";
+  EXPECT_EQ(read_binary_file(cut).error().text, "Datei konnte nicht gelesen werden: Invalid argument (os error 22)");
+  EXPECT_EQ(write_binary_file(cut, {'n', 'e', 'w'}).error().text, "Invalid argument (os error 22)");
+  EXPECT_EQ(write_base64_file(cut, "QUJD").error().text, "Invalid argument (os error 22)");
+  EXPECT_EQ(read_file(dir / "f"), "old");
+}
+
 struct Base64Case {
   const char* name;
   std::string_view text;
@@ -213,6 +224,13 @@ TEST_F(FakeUrlHandler, HandsTheUrlOverAsOneArgumentWithoutAShell) {
     zombies = zombie_children();
   }
   EXPECT_EQ(zombies, 0);
+}
+
+TEST_F(FakeUrlHandler, UrlHoldingNulIsRefusedAndNothingStarts) {
+  std::string url = "https://example.test/" + std::string(1, '\0') + "rest";
+  EXPECT_EQ(open_external_url(url).error().text, "Invalid argument (os error 22)");
+  ASSERT_TRUE(open_external_url("https://example.test/after").ok());
+  EXPECT_EQ(recorded_args(), "https://example.test/after" + std::string(1, '\0'));
 }
 
 TEST(OpenExternalUrl, MissingHandlerIsTheSystemText) {
