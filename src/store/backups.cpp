@@ -82,8 +82,7 @@ uint64_t prune_keeping_newest(const fs::path& folder, std::vector<NamedTime> fil
   uint64_t deleted = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     if (i < keep) continue;
-    std::error_code ec;
-    if (fs::remove(folder / files[i].name, ec) && !ec) ++deleted;
+    if (!remove_file(folder / files[i].name)) ++deleted;
   }
   return deleted;
 }
@@ -92,6 +91,11 @@ std::error_code copy_database_file(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   return ec;
+}
+
+std::error_code remove_file(const fs::path& path) {
+  if (::unlink(path.c_str()) == 0) return {};
+  return {errno, std::system_category()};
 }
 
 namespace {

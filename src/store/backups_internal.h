@@ -1,5 +1,6 @@
-// backups_internal.h: the folder listing and pruning that the backup commands and the daily
-// backup of db_unlock share, and the steps of a restore. Included only from inside src/store/.
+// backups_internal.h: the folder listing, pruning and file operations that the backup commands,
+// the daily backup of db_unlock, db_reset and profile deletion share, and the steps of a restore.
+// Included only from inside src/store/.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,10 @@ uint64_t prune_keeping_newest(const std::filesystem::path& folder, std::vector<N
 
 // Copies a database file, replacing the target.
 std::error_code copy_database_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Deletes a file as unlink(2) does: a folder that carries the name is never removed (EISDIR), so
+// a deletion meant for one file cannot take an empty folder with it and report success.
+std::error_code remove_file(const std::filesystem::path& path);
 
 // Runs the key and "SELECT count(*) FROM sqlite_master;" on `conn`, then closes it; true when both
 // succeeded.

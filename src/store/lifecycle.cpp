@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "store/backups_internal.h"
 #include "store/daily_backup.h"
 #include "store/error_text.h"
 #include "store/log.h"
@@ -84,8 +85,7 @@ Result<bool> db_reset(DbState& state) {
   auto path = state.db_path.lock();
   if (!path.ok()) return path.error();
   if (file_exists(**path)) {
-    std::error_code ec;
-    if (!fs::remove(**path, ec) && ec) return io_error(ec);
+    if (auto removed = remove_file(**path)) return io_error(removed);
   }
   return true;
 }

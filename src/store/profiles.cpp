@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "store/backups.h"
+#include "store/backups_internal.h"
 #include "store/clock.h"
 #include "store/error_text.h"
 #include "store/password_rules.h"
@@ -192,11 +193,13 @@ Result<bool> profiles_delete(DbState& state, uint32_t profile_id, std::string pa
   }
   if (auto closed = close_connection(state); !closed.ok()) return closed.error();
 
-  std::error_code ec;
-  if (exists_here(path) && !fs::remove(path, ec) && ec) return io_error(ec);
-  fs::remove(recovery_path_for(path), ec);
+  if (exists_here(path)) {
+    if (auto removed = remove_file(path)) return io_error(removed);
+  }
+  (void)remove_file(recovery_path_for(path));
   // The first profile's copies lie in "backups" itself and are never removed with another profile.
   fs::path backups = backups_dir(path);
+  std::error_code ec;
   if (backups != *folder / "backups") fs::remove_all(backups, ec);
 
   remove_profile_entry(file.profiles, profile_id);

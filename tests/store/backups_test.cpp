@@ -190,6 +190,18 @@ TEST_F(BackupCommands, CleanupKeepsTheNewestBackups) {
   EXPECT_TRUE(fs::exists(backups() / "other.sqlite"));
 }
 
+TEST_F(BackupCommands, CleanupCountsOnlyTheFilesItDeleted) {
+  put("Morvane-backup-1-manual.sqlite", 100);
+  put("Morvane-backup-2-manual.sqlite", 200);
+  // A folder with a backup's name is listed like one, but a deletion never removes a folder.
+  fs::create_directories(backups() / "Morvane-backup-0-dir.sqlite");
+  set_mtime(backups() / "Morvane-backup-0-dir.sqlite", 50);
+  auto deleted = backup_cleanup(state_, 0);
+  ASSERT_TRUE(deleted.ok());
+  EXPECT_EQ(*deleted, 2u);
+  EXPECT_EQ(listed_names(), std::vector<std::string>{"Morvane-backup-0-dir.sqlite"});
+}
+
 TEST_F(BackupCommands, OtherProfileWorksInItsOwnSubfolder) {
   put("Morvane-backup-first-manual.sqlite", 10);
   **state_.db_path.lock() = dir_ / "finanz_p2.sqlite";

@@ -250,5 +250,13 @@ TEST_F(Lifecycle, ResetDeletesOnlyTheDatabaseFile) {
   EXPECT_TRUE(db_lock(state_).ok());   // already locked
 }
 
+TEST_F(Lifecycle, ResetDeletesAFileButNeverAFolder) {
+  fs::create_directories(db_path());
+  auto reset = db_reset(state_);
+  ASSERT_FALSE(reset.ok());
+  EXPECT_EQ(reset.error().text, "Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(db_path()));
+}
+
 }  // namespace
 }  // namespace morvane::store
