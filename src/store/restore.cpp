@@ -80,7 +80,13 @@ Result<std::string> backup_restore(DbState& state, std::string filename, std::st
   std::optional<std::string> prerestore_name;
   if (fs::exists(fs::symlink_status(db_path, ec))) {
     prerestore_name = backup_file_name(clock_now(), "prerestore");
-    if (copy_database_file(db_path, folder / *prerestore_name)) return CommandError{"prerestore_backup_failed"};
+    fs::path target = folder / *prerestore_name;
+    // A pre-restore copy taken in this same second is the one thing the copy must not replace
+    // when it is the backup being restored: that backup would be lost and the current state
+    // "restored" in its place.
+    if (same_file(target, source) || copy_database_file(db_path, target)) {
+      return CommandError{"prerestore_backup_failed"};
+    }
   }
 
   if (auto applied = apply_schema(source, db_path, password); !applied.ok()) {

@@ -160,6 +160,16 @@ TEST_F(Restore, FailedPrerestoreCopyLeavesTheFileAndLocks) {
   EXPECT_TRUE(slot_is_empty());
 }
 
+TEST_F(Restore, APrerestoreCopyOfTheSameSecondIsNotOverwrittenByItsOwnRestore) {
+  make_encrypted_db(prerestore(), kCurrentPw, 3);
+  auto restored = backup_restore(state_, prerestore().filename().string(), kCurrentPw);
+  ASSERT_FALSE(restored.ok());
+  EXPECT_EQ(restored.error().text, "prerestore_backup_failed");
+  EXPECT_EQ(tx_count(prerestore(), kCurrentPw), 3);
+  EXPECT_EQ(tx_count(db_path(), kCurrentPw), 1);
+  EXPECT_TRUE(slot_is_empty());
+}
+
 TEST_F(Restore, RestoresALostDatabaseWithoutAPrerestoreCopy) {
   make_backup(kCurrentPw);
   **state_.conn.lock() = std::nullopt;
