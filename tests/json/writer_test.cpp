@@ -38,5 +38,11 @@ TEST(WriteValue, SortsKeysAndKeepsNumberKinds) {
   EXPECT_EQ(value_text(v), R"({"filename":"x","list":[true,null],"modified":1.0,"neg":-2,"size":3})");
 }
 
+TEST(WriteValue, OrdersKeysByUnsignedBytes) {
+  // Bytes above 0x7F sort after ASCII, upper case before lower case, a prefix before its extensions.
+  auto v = nlohmann::json::parse("{\"\xC3\xA4\":1,\"z\":2,\"ab\":3,\"a\":4,\"Z\":5,\"_\":6}");
+  EXPECT_EQ(value_text(v), "{\"Z\":5,\"_\":6,\"a\":4,\"ab\":3,\"z\":2,\"\xC3\xA4\":1}");
+}
+
 }  // namespace
 }  // namespace morvane::json

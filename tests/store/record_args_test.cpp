@@ -131,6 +131,9 @@ const ArgCase kArgCases[] = {
      "invalid length 10, expected struct Note with 13 elements"},
     {"note_array_five_needs_optional_elements", kNote, R"([1,"todo","T","B",false])",
      "invalid length 5, expected struct Note with 13 elements"},
+    {"note_array_empty", kNote, "[]", "invalid length 1, expected struct Note with 13 elements"},
+    {"note_remind_i32_min", kNote, NOTE_ARRAY_11 ",-2147483648,false]",
+     R"({"id":1,"kind":"todo","title":"T","body":"B","done":false,"due_date":null,"due_time":"08:00","link_tx_id":null,"link_category":null,"created_at":"c","updated_at":"u","remind_minutes":-2147483648,"remind_dismissed":false})"},
     {"note_array_fourteen", kNote, NOTE_ARRAY_11 ",0,false,1]", "invalid length 14, expected fewer elements in array"},
     // Lists
     {"tx_list_empty", kTxList, "[]", "[]"},

@@ -1,0 +1,209 @@
+// Corpus replay for the record readers: hostile and mutated inputs through the stored-text readers
+// and the argument readers. Whatever comes in, a reader ends with the record or with one of its own
+// messages (no crash, no hang, no invented text), a stored-text error points inside the text, and a
+// record that was read writes and reads back unchanged. Run under MORVANE_SANITIZE for memory faults.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "store/record_args.h"
+#include "store/record_json.h"
+#include "store/record_stored.h"
+
+namespace morvane::store {
+namespace {
+
+// Every message the stored-text readers may give, the filled-in ones as patterns.
+const std::regex kStoredMessage(
+    "EOF while parsing (a value|an object|a list|a string)|expected (value|ident|`:`|`,` or `\\}`|`,` or `\\]`)|"
+    "key must be a string|trailing comma|trailing characters|invalid number|number out of range|invalid escape|"
+    "control character \\(\\\\u0000-\\\\u001F\\) found while parsing a string|invalid unicode code point|"
+    "lone leading surrogate in hex escape|unexpected end of hex escape|"
+    "invalid type: (null|boolean `(true|false)`|integer `-?[0-9]+`|floating point `[-+.e0-9]+`|string \".*\"|"
+    "sequence|map), expected (i64|u32|f64|a string|a boolean|a sequence|struct (SnapPayload|ProfilesFile|Tx|Goal|"
+    "ProfileMeta))|invalid value: integer `-?[0-9]+`, expected (i64|u32)|(missing|duplicate) field `[a-z_]+`|"
+    "invalid length [0-9]+, expected struct (SnapPayload|ProfilesFile|Tx|Goal|ProfileMeta) with [0-9]+ elements?");
+
+// Every detail the argument readers may give.
+const std::regex kArgDetail(
+    "invalid type: (null|boolean `(true|false)`|integer `-?[0-9]+`|floating point `[-+.e0-9]+`|string \".*\"|"
+    "sequence|map), expected (i64|i32|f64|a string|a boolean|a sequence|struct (Tx|Goal|Account|Recurring|Note))|"
+    "invalid value: integer `-?[0-9]+`, expected (i64|i32)|missing field `[a-z_]+`|"
+    "invalid length [0-9]+, expected (struct (Tx|Goal|Account|Recurring|Note) with [0-9]+ elements|"
+    "fewer elements in array)");
+
+// "" when the error is well formed, otherwise what is wrong with it.
+std::string check_error(std::string_view text, const json::JsonError& error) {
+  if (!std::regex_match(error.message, kStoredMessage)) return "unknown message: " + error.message;
+  size_t line_start = 0;
+  for (size_t line = 1; line < error.line; ++line) {
+    line_start = text.find('\n', line_start);
+    if (line_start == std::string_view::npos) return "line beyond the text: " + json::json_error_text(error);
+    ++line_start;
+  }
+  size_t line_end = std::min(text.find('\n', line_start), text.size());
+  if (error.column > line_end - line_start) return "column beyond the line: " + json::json_error_text(error);
+  return "";
+}
+
+// Reads `text` as stored text; "" when it read and round-trips or failed cleanly.
+using StoredCheck = std::function<std::string(std::string_view)>;
+const StoredCheck kPayload = [](std::string_view text) -> std::string {
+  auto read = snap_payload_from_json(text);
+  if (!read.ok()) return check_error(text, read.error());
+  auto again = snap_payload_from_json(*snap_payload_json(*read));
+  return again.ok() && *again == *read ? "" : "payload does not read back as written";
+};
+const StoredCheck kProfiles = [](std::string_view text) -> std::string {
+  auto read = profiles_file_from_json(text);
+  if (!read.ok()) return check_error(text, read.error());
+  auto again = profiles_file_from_json(serialize_profiles_file_pretty(*read));
+  return again.ok() && *again == *read ? "" : "profiles file does not read back as written";
+};
+
+// Runs every argument reader on the parsed value; "" when each read or failed with a known detail.
+std::string check_args(const nlohmann::json& value) {
+  std::vector<CommandError> errors;
+  auto keep = [&](const auto& read) {
+    if (!read.ok()) errors.push_back(read.error());
+  };
+  keep(parse_tx_arg(value));
+  keep(parse_goal_arg(value));
+  keep(parse_account_arg(value));
+  keep(parse_recurring_arg(value));
+  keep(parse_note_arg(value));
+  keep(parse_tx_list_arg(value));
+  keep(parse_recurring_list_arg(value));
+  for (const CommandError& error : errors)
+    if (!std::regex_match(error.text, kArgDetail)) return "unknown detail: " + error.text;
+  return "";
+}
+
+std::string deep(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+#define TX R"({"id":1,"date":"d","desc":"x","category":"c","amount":5,"type":"in"})"
+#define PROFILE R"({"id":1,"name":"n","color":"c","image":null,"is_owner":true,"created_at":"t"})"
+
+struct CorpusCase {
+  const char* name;
+  const StoredCheck& check;
+  std::string text;
+};
+
+// Inputs that must fail, each with the reason it is hostile.
+const CorpusCase kCorpus[] = {
+    {"nul_byte_between_tokens", kPayload, std::string("{\"tx\":[]\0,\"goals\":[]}", 21)},
+    {"nul_byte_in_string", kPayload, std::string("{\"tx\":[{\"date\":\"a\0b\"}]}", 23)},
+    {"byte_order_mark_inside", kPayload, "{\"tx\":[],\xEF\xBB\xBF\"goals\":[]}"},
+    {"lone_surrogates", kPayload, R"({"tx":[{"date":"\udfff\ud800"}]})"},
+    {"overlong_utf8_slash", kPayload, "{\"tx\":[{\"date\":\"\xC0\xAF\"}]}"},
+    {"utf8_cut_at_end", kPayload, "{\"tx\":[{\"date\":\"\xE2\x82"},
+    {"escape_cut_at_end", kPayload, R"({"tx":[{"date":"\u00)"},
+    {"backslashes_to_the_end", kPayload, R"({"tx":[{"date":")" + std::string(9999, '\\')},
+    {"huge_exponent", kPayload, R"({"tx":[{"amount":1e99999999999999999999}]})"},
+    {"thousand_digit_integer_id", kPayload, R"({"tx":[{"id":)" + std::string(1000, '9') + "}]}"},
+    {"deep_array_in_known_field", kPayload, R"({"tx":[{"date":)" + deep(100'000) + "}]}"},
+    {"deep_array_as_list_element", kPayload, R"({"tx":[)" + deep(100'000) + "]}"},
+    {"deep_unclosed_in_unknown_key", kPayload, R"({"x":)" + std::string(100'000, '[')},
+    {"deep_objects_unclosed", kPayload,
+     [] {
+       std::string text = R"({"x":)";
+       for (int i = 0; i < 50'000; ++i) text += R"({"a":)";
+       return text;
+     }()},
+    {"many_unknown_keys_then_cut", kPayload,
+     [] {
+       std::string text = "{";
+       for (int i = 0; i < 10'000; ++i) text += R"("k":0,)";
+       return text;
+     }()},
+    {"record_list_cut_after_comma", kPayload, R"({"tx":[)" TX ","},
+    {"second_document", kPayload, R"({"tx":[],"goals":[]}{"tx":[],"goals":[]})"},
+    {"only_white_space_and_lines", kPayload, "\n\n\r\n \t"},
+    {"control_character_in_key", kProfiles,
+     "{\"pro\x01"
+     "files\":[]}"},
+    {"profile_id_beyond_64_bits", kProfiles, R"({"profiles":[{"id":1)" + std::string(30, '0') + "}]}"},
+    {"profile_as_deep_array", kProfiles, R"({"profiles":[)" + deep(50'000) + "]}"},
+    {"profiles_cut_inside_pretty_form", kProfiles, "{\n  \"profiles\": [\n    {\n      \"id\": 1,\n"},
+    {"profiles_twice_after_unknown", kProfiles, R"({"profiles":[],"x":[[{}]],"profiles":[)" PROFILE "]}"},
+};
+
+class StoredCorpus : public testing::TestWithParam<CorpusCase> {};
+TEST_P(StoredCorpus, FailsCleanly) {
+  const std::string& text = GetParam().text;
+  auto payload = snap_payload_from_json(text);
+  auto profiles = profiles_file_from_json(text);
+  EXPECT_FALSE(&GetParam().check == &kPayload ? payload.ok() : profiles.ok());
+  EXPECT_EQ(kPayload(text), "");
+  EXPECT_EQ(kProfiles(text), "");
+}
+INSTANTIATE_TEST_SUITE_P(All, StoredCorpus, testing::ValuesIn(kCorpus),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every text one edit away from `seed`: each prefix, and each byte deleted, replaced or preceded
+// by one of a few bytes that JSON gives meaning to (or that break UTF-8).
+std::vector<std::string> one_edit_away(const std::string& seed) {
+  static constexpr char kByteList[] = "{}[],:\"\\ \n0-.e1tnx\x7f\xC3\xFF\0";
+  static const std::string kBytes(kByteList, sizeof kByteList - 1);
+  std::vector<std::string> out;
+  for (size_t i = 0; i <= seed.size(); ++i) {
+    out.push_back(seed.substr(0, i));
+    for (char b : kBytes) out.push_back(seed.substr(0, i) + b + seed.substr(i));
+    if (i == seed.size()) break;
+    out.push_back(seed.substr(0, i) + seed.substr(i + 1));
+    for (char b : kBytes) out.push_back(seed.substr(0, i) + b + seed.substr(i + 1));
+  }
+  return out;
+}
+
+TEST(StoredCorpus, EveryOneByteEditOfAPayloadReadsOrFailsCleanly) {
+  const std::string seed =
+      R"({"tx":[)" TX R"(,[2,"d","a\"\u00e4\n","c",-1.5e-7,"out",3]],"x":{"y":[null,true,false,"\ud83d\ude00"]},)"
+      R"("goals":[{"id":3,"name":"G","target":1e16,"current":-0.0,"deadline":"d","category":null,"goal_type":"s"},)"
+      R"([4,"G",1,0,"d"]]})";
+  ASSERT_EQ(kPayload(seed), "");
+  for (const std::string& text : one_edit_away(seed)) ASSERT_EQ(kPayload(text), "") << text;
+}
+
+TEST(StoredCorpus, EveryOneByteEditOfAProfilesFileReadsOrFailsCleanly) {
+  const std::string seed = serialize_profiles_file_pretty(ProfilesFile{
+      {ProfileMeta{1, "Ich", "#4f7cff", std::nullopt, true, "t"}, ProfileMeta{2, "K", "c", "i", false, "u"}}});
+  ASSERT_EQ(kProfiles(seed), "");
+  for (const std::string& text : one_edit_away(seed)) ASSERT_EQ(kProfiles(text), "") << text;
+}
+
+TEST(ArgCorpus, EveryOneByteEditOfAnArgumentReadsOrFailsCleanly) {
+  const std::string seeds[] = {
+      TX,
+      R"([[1,"d","x","c",5,"in",2,3],{"id":-9223372036854775808,"goal_id":9223372036854775808}])",
+      R"({"desc_pattern":"N","category":"c","avg_amount":1,"type":"out","interval_days":2147483647,)"
+      R"("last_seen":"a","next_expected":"b","confidence":0.5,"active":true,"paused_until":null})",
+      R"([1,"todo","T","B",false,null,"08:00",7,null,"c","u",-15,true])",
+      R"([0,"d","x","c",5,"t",0,0,1])",
+      R"({"name":"G","target":1,"current":0,"deadline":"d","is_default":false,"remind_minutes":1})",
+  };
+  size_t parsed = 0;
+  for (const std::string& seed : seeds) {
+    for (const std::string& text : one_edit_away(seed)) {
+      auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+      if (value.is_discarded()) continue;
+      ++parsed;
+      ASSERT_EQ(check_args(value), "") << text;
+    }
+  }
+  EXPECT_GT(parsed, 1000u);  // the sweep must reach the readers, not only the parser
+}
+
+TEST(ArgCorpus, DeepValuesReadOrFailCleanly) {
+  for (const std::string& text :
+       {R"({"x":)" + deep(10'000) + "}", R"({"date":)" + deep(10'000) + "}", "[" + deep(10'000) + "]", deep(10'000)}) {
+    EXPECT_EQ(check_args(nlohmann::json::parse(text)), "");
+  }
+}
+
+}  // namespace
+}  // namespace morvane::store
