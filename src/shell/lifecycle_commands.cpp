@@ -5,7 +5,7 @@
 
 namespace morvane::shell {
 
-// Served inline in the original routing; the shape is the same, so it shares the wrapper's.
+// Counted among the commands the dispatcher serves itself; its steps are a wrapper's, so it shares them.
 void wrap_db_lock(Invocation& invocation) { serve_db(invocation, &store::db_lock); }
 
 void wrap_db_migrate(Invocation& invocation) { serve_db(invocation, &store::db_migrate, "password"); }
