@@ -120,6 +120,14 @@ class Recovery(ConsoleCase):
         self.assertRecoveryKey(new_key)
         c.ok("db_lock")
         self.assertIs(c.ok("db_unlock", {"password": THIRD_PASSWORD}), True)
+
+        recovery_file = os.path.join(c.data_dir(), "finanz.recovery")
+        os.remove(recovery_file)
+        no_key = c.call("db_change_password", {"oldPassword": THIRD_PASSWORD, "newPassword": PASSWORD})
+        self.assertEqual(no_key.raw, '""', "without a recovery file the reply is the empty text, not null")
+        self.assertFalse(os.path.exists(recovery_file), "no recovery file is created")
+        c.ok("db_lock")
+        self.assertIs(c.ok("db_unlock", {"password": PASSWORD}), True)
         self.assertEqual(c.finish(), 0)
 
 
@@ -204,6 +212,17 @@ class Profiles(ConsoleCase):
         self.assertEqual(c.finish(), 0)
 
 
+    def test_switch_to_a_profile_without_its_database_needs_setup(self):
+        c = self.start()
+        self.setUpDatabase(c)
+        self.assertRecoveryKey(c.ok("profiles_create", {"name": "Bert", "password": OTHER_PASSWORD, "color": "#f00"}))
+        os.remove(os.path.join(c.data_dir(), "finanz_p2.sqlite"))
+        self.assertEqual(c.call("profile_switch", {"profileId": 2}).raw, '"needs_setup"')
+        self.assertEqual(c.ok("db_status"), "needs_setup")
+        self.assertEqual(c.call("profile_switch", {"profileId": 1}).raw, '"locked"')
+        self.assertEqual(c.finish(), 0)
+
+
 class SettingsAndLogs(ConsoleCase):
     def test_front_end_log_lines_read_and_clear(self):
         c = self.start()
@@ -238,6 +257,13 @@ class FileUtilities(ConsoleCase):
         self.assertEqual(c.err("write_binary_file", {"path": path, "data": "AAE="}),
                          "invalid args `data` for command `write_binary_file`: "
                          "invalid type: string \"AAE=\", expected a sequence")
+
+        cut_short = path + "\u0000.bak"
+        self.assertEqual(c.err("write_binary_file", {"path": cut_short, "data": [7]}), "Invalid argument (os error 22)")
+        self.assertEqual(c.err("read_binary_file", {"path": cut_short}),
+                         "Datei konnte nicht gelesen werden: Invalid argument (os error 22)")
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), b"", "the file before the NUL is left alone")
 
         text_path = os.path.join(c.root, "abcd.txt")
         self.assertEqual(c.call("write_base64_file", {"path": text_path, "base64Data": "QUJD\r\nRA=="}).raw, "null")
@@ -285,6 +311,15 @@ class ArgumentErrors(ConsoleCase):
                          "invalid args `key` for command `set_setting`: invalid type: integer `5`, expected a string")
         self.assertEqual(c.err("backup_cleanup", {"keep": 1.5}),
                          "invalid args `keep` for command `backup_cleanup`: invalid type: floating point `1.5`, expected u64")
+        self.assertEqual(c.err("backup_cleanup", {"keep": -1}),
+                         "invalid args `keep` for command `backup_cleanup`: invalid value: integer `-1`, expected u64")
+        self.assertEqual(c.err("profiles_update", {"profileId": 1, "name": None, "color": 3}),
+                         "invalid args `color` for command `profiles_update`: invalid type: integer `3`, expected a string")
+        self.assertEqual(c.err("db_change_password", {"oldPassword": [], "newPassword": 1}),
+                         "invalid args `oldPassword` for command `db_change_password`: "
+                         "invalid type: sequence, expected a string")
+        self.assertEqual(c.err("db_unlock", ["not an object"]),
+                         "invalid args `password` for command `db_unlock`: command db_unlock missing required key password")
         reply = c.wait_reply(c.send({"cmd": "db_unlock", "bytes": [1, 2, 3]}), "db_unlock")
         self.assertEqual(reply.value, "invalid args `password` for command `db_unlock`: command db_unlock expected a "
                                       "value for key password but the IPC call used a bytes payload")
@@ -293,20 +328,22 @@ class ArgumentErrors(ConsoleCase):
 
 
 class WindowAndTray(ConsoleCase):
+    HIDDEN = {"focused": False, "visible": False}
+    SHOWN = {"focused": True, "visible": True}
+
     def test_close_hides_to_the_tray_and_the_tray_brings_it_back(self):
         c = self.start()
-        self.assertTrue(c.control("close-window").ok)
-        self.assertTrue(c.control("close-window").ok)
+        self.setUpDatabase(c)
+        self.assertEqual(c.control("close-window").value, self.HIDDEN)
+        self.assertEqual(c.ok("db_status"), "unlocked", "hiding the window leaves the database open")
+        self.assertEqual(c.control("tray-click").value, self.SHOWN, "a left click shows and focuses the window")
+        self.assertEqual(c.control("close-window").value, self.HIDDEN)
+        self.assertEqual(c.control("close-window").value, self.HIDDEN)
+        self.assertEqual(c.control("tray-show").value, self.SHOWN, "the item show shows and focuses the window")
         self.assertEqual(c.ok("app_platform"), "linux", "closing the window does not end the program")
         minimized = c.events_named("tray-minimized")
-        self.assertEqual(len(minimized), 2, "one event for each close request")
+        self.assertEqual(len(minimized), 3, "one event for each close request")
         self.assertTrue(all(event["payload"] is None for event in minimized))
-        for control in ("tray-click", "tray-show"):
-            reply = c.control(control)
-            self.assertTrue(reply.ok)
-            if isinstance(reply.value, dict):
-                self.assertTrue(reply.value.get("visible"), control + " shows the window")
-        self.assertEqual(len(c.events_named("tray-minimized")), 2)
         c.send({"host": "tray-quit"})
         self.assertEqual(c.wait_exit(), 0)
 
