@@ -328,18 +328,22 @@ class ArgumentErrors(ConsoleCase):
 
 
 class WindowAndTray(ConsoleCase):
-    HIDDEN = {"focused": False, "visible": False}
-    SHOWN = {"focused": True, "visible": True}
+    def window_after(self, console, control):
+        """The window's (visible, focused) state that the host reports after a control line."""
+        reply = console.control(control)
+        self.assertTrue(reply.ok, control)
+        return reply.value["visible"], reply.value["focused"]
 
     def test_close_hides_to_the_tray_and_the_tray_brings_it_back(self):
         c = self.start()
         self.setUpDatabase(c)
-        self.assertEqual(c.control("close-window").value, self.HIDDEN)
+        hidden, shown = (False, False), (True, True)
+        self.assertEqual(self.window_after(c, "close-window"), hidden)
         self.assertEqual(c.ok("db_status"), "unlocked", "hiding the window leaves the database open")
-        self.assertEqual(c.control("tray-click").value, self.SHOWN, "a left click shows and focuses the window")
-        self.assertEqual(c.control("close-window").value, self.HIDDEN)
-        self.assertEqual(c.control("close-window").value, self.HIDDEN)
-        self.assertEqual(c.control("tray-show").value, self.SHOWN, "the item show shows and focuses the window")
+        self.assertEqual(self.window_after(c, "tray-click"), shown, "a left click shows and focuses the window")
+        self.assertEqual(self.window_after(c, "close-window"), hidden)
+        self.assertEqual(self.window_after(c, "close-window"), hidden)
+        self.assertEqual(self.window_after(c, "tray-show"), shown, "the item show shows and focuses the window")
         self.assertEqual(c.ok("app_platform"), "linux", "closing the window does not end the program")
         minimized = c.events_named("tray-minimized")
         self.assertEqual(len(minimized), 3, "one event for each close request")
