@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "base/hex.h"
 #include "base/utf8.h"
 #include "json/text_reader.h"
 
@@ -10,13 +11,6 @@ namespace morvane::json {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Whether a number token that from_chars found out of range is too large for a double rather
 // than too small (from_chars reports both alike): its first significant digit stands at a
@@ -111,7 +105,7 @@ bool TextReader::read_hex4(uint32_t& out) {
   out = 0;
   for (int k = 0; k < 4; ++k) {
     if (pos_ >= text_.size()) return fail("EOF while parsing a string");
-    int digit = hex_value(text_[pos_++]);
+    int digit = hex_digit_value(text_[pos_++]);
     if (digit < 0) return fail("invalid escape");
     out = (out << 4) | static_cast<uint32_t>(digit);
   }

@@ -26,6 +26,8 @@ struct Job {
 
 void* context_thread_main(void* arg) {
   auto* job = static_cast<Job*>(arg);
+  // Named from inside, so that the work below already runs under the name.
+  pthread_setname_np(pthread_self(), "gen-app-context");
   try {
     job->result = job->make();
   } catch (const std::exception& e) {
@@ -47,7 +49,6 @@ framework::AppContext generate_context_on_thread(std::function<framework::AppCon
   if (rc == 0) rc = pthread_create(&thread, &attr, context_thread_main, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) die("unable to create thread with 8MiB stack", std::strerror(rc));
-  pthread_setname_np(thread, "gen-app-context");
   pthread_join(thread, nullptr);
   return std::move(*job.result);
 }

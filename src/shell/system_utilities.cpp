@@ -3,20 +3,17 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sodium.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <system_error>
-#include <thread>
 
+#include "base/detached_process.h"
 #include "base/utf8.h"
 #include "store/error_text.h"
 
-extern char** environ;
 
 namespace morvane::shell {
 namespace {
@@ -54,17 +51,6 @@ class Fd {
  private:
   int fd_;
 };
-
-void reap_in_background(pid_t pid) {
-  try {
-    std::thread([pid] {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: the handler has started all the same; its exit status stays unread.
-  }
-}
 
 }  // namespace
 
@@ -181,21 +167,7 @@ Result<void> write_base64_file(const std::string& path, const std::string& base6
 }
 
 Result<void> open_external_url(const std::string& url) {
-  if (holds_nul(url)) return store::io_error(nul_error());
-  posix_spawn_file_actions_t actions;
-  if (int rc = posix_spawn_file_actions_init(&actions); rc != 0)
-    return store::io_error(std::error_code(rc, std::system_category()));
-  // The handler must not write into our standard output: the console host speaks its protocol there.
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  char program[] = "xdg-open";
-  std::string argument = url;
-  char* argv[] = {program, argument.data(), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return store::io_error(std::error_code(rc, std::system_category()));
-  reap_in_background(pid);
+  if (auto started = start_detached("xdg-open", url)) return store::io_error(started);
   return success();
 }
 

@@ -1,21 +1,17 @@
 #include "store/backups.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
+#include "base/detached_process.h"
 #include "json/writer.h"
 #include "store/backups_internal.h"
 #include "store/error_text.h"
 #include "store/log.h"
 
-extern char** environ;
 
 namespace morvane::store {
 namespace fs = std::filesystem;
@@ -121,34 +117,6 @@ std::vector<NamedTime> backup_files(const fs::path& folder, std::vector<BackupEn
 bool is_plain_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
-}
-
-// Starts `program` with one argument and returns at once. A reaper thread collects the exit
-// status so that no zombie remains. stdin and stdout are /dev/null: the console host speaks its
-// protocol on them.
-std::error_code start_detached(const char* program, const std::string& argument) {
-  posix_spawn_file_actions_t actions;
-  if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return {rc, std::system_category()};
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string program_text(program);
-  std::string argument_text(argument);
-  char* argv[] = {program_text.data(), argument_text.data(), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {rc, std::system_category()};
-  auto reap = [pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  };
-  try {
-    std::thread(reap).detach();
-  } catch (const std::system_error&) {
-    reap();  // no thread to spare: the opener returns quickly, so wait for it here
-  }
-  return {};
 }
 
 }  // namespace

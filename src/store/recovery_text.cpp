@@ -2,18 +2,12 @@
 
 #include <cstdio>
 
+#include "base/hex.h"
 #include "base/utf8.h"
 #include "store/recovery_internal.h"
 
 namespace morvane::store::recovery_detail {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The offending character as it is shown in the decoder's text: quoted, control characters and
 // quotes escaped so that the message stays one readable line.
@@ -61,12 +55,11 @@ bool is_continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
 std::string hex_encode(const uint8_t* data, size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
+    std::string out;
   out.reserve(size * 2);
   for (size_t i = 0; i < size; ++i) {
-    out.push_back(kDigits[data[i] >> 4]);
-    out.push_back(kDigits[data[i] & 0x0F]);
+    out.push_back(kLowerHexDigits[data[i] >> 4]);
+    out.push_back(kLowerHexDigits[data[i] & 0x0F]);
   }
   return out;
 }
@@ -75,10 +68,10 @@ Result<Bytes> hex_decode(std::string_view text) {
   if (text.size() % 2 != 0) return CommandError{"Odd number of digits"};
   Bytes out(text.size() / 2);
   for (size_t i = 0; i < text.size(); i += 2) {
-    int high = hex_value(text[i]);
+    int high = hex_digit_value(text[i]);
     if (high < 0)
       return CommandError{"Invalid character " + quoted_character(text, i) + " at position " + std::to_string(i)};
-    int low = hex_value(text[i + 1]);
+    int low = hex_digit_value(text[i + 1]);
     if (low < 0) {
       return CommandError{"Invalid character " + quoted_character(text, i + 1) + " at position " +
                           std::to_string(i + 1)};

@@ -1,0 +1,42 @@
+#include "base/detached_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace morvane {
+
+std::error_code start_detached(std::string_view program, std::string_view argument) {
+  if (program.find('\0') != std::string_view::npos || argument.find('\0') != std::string_view::npos)
+    return {EINVAL, std::system_category()};
+  posix_spawn_file_actions_t actions;
+  if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return {rc, std::system_category()};
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program_text(program);
+  std::string argument_text(argument);
+  char* argv[] = {program_text.data(), argument_text.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program_text.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return {rc, std::system_category()};
+  auto reap = [pid] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  };
+  try {
+    std::thread(reap).detach();
+  } catch (const std::system_error&) {
+    reap();  // no thread to spare: these helpers hand off and end quickly, so wait here
+  }
+  return {};
+}
+
+}  // namespace morvane

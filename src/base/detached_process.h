@@ -1,0 +1,15 @@
+// detached_process.h: starting a helper program (the URL handler, the file manager) that lives on
+// its own. No shell stands in between, so no character of the argument is command syntax.
+#pragma once
+
+#include <string_view>
+#include <system_error>
+
+namespace morvane {
+
+// Starts `program` (looked up in PATH) with `argument` as its one argument and returns at once. Its
+// stdin and stdout are /dev/null, since the console host speaks its protocol on ours; a background
+// thread collects its exit status, so no zombie remains. An argument holding NUL is refused.
+std::error_code start_detached(std::string_view program, std::string_view argument);
+
+}  // namespace morvane

@@ -1,0 +1,16 @@
+// hex.h: hexadecimal digits, both cases read, lower case written.
+#pragma once
+
+namespace morvane {
+
+inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
+
+// The value of one hexadecimal digit of either case, or -1.
+constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace morvane
