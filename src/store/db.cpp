@@ -169,6 +169,9 @@ Result<Connection> Connection::open_with_flags(const std::filesystem::path& path
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
+  // Room for a whole profile database: the unlock's integrity check decrypts every page once, and
+  // the statements after it then find them in the cache instead of decrypting them again.
+  sqlite3_exec(db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
   return Connection(db);
 }
 
