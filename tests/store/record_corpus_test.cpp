@@ -4,8 +4,10 @@
 // record that was read writes and reads back unchanged. Run under MORVANE_SANITIZE for memory faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-#include <regex>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,28 +18,93 @@
 namespace morvane::store {
 namespace {
 
-// Every message the stored-text readers may give, the filled-in ones as patterns.
-const std::regex kStoredMessage(
-    "EOF while parsing (a value|an object|a list|a string)|expected (value|ident|`:`|`,` or `\\}`|`,` or `\\]`)|"
-    "key must be a string|trailing comma|trailing characters|invalid number|number out of range|invalid escape|"
-    "control character \\(\\\\u0000-\\\\u001F\\) found while parsing a string|invalid unicode code point|"
-    "lone leading surrogate in hex escape|unexpected end of hex escape|"
-    "invalid type: (null|boolean `(true|false)`|integer `-?[0-9]+`|floating point `[-+.e0-9]+`|string \".*\"|"
-    "sequence|map), expected (i64|u32|f64|a string|a boolean|a sequence|struct (SnapPayload|ProfilesFile|Tx|Goal|"
-    "ProfileMeta))|invalid value: integer `-?[0-9]+`, expected (i64|u32)|(missing|duplicate) field `[a-z_]+`|"
-    "invalid length [0-9]+, expected struct (SnapPayload|ProfilesFile|Tx|Goal|ProfileMeta) with [0-9]+ elements?");
+// Whether `piece` fills a slot of a message form: {n} a decimal integer, {key} a field name,
+// {found} the description of a value, {a|b} one of the listed texts.
+bool fills(std::string_view slot, std::string_view piece) {
+  auto between = [&](std::string_view head, std::string_view tail) -> std::optional<std::string_view> {
+    if (piece.size() < head.size() + tail.size() || !piece.starts_with(head) || !piece.ends_with(tail)) return {};
+    return piece.substr(head.size(), piece.size() - head.size() - tail.size());
+  };
+  auto all_of = [](std::string_view s, std::string_view set) {
+    return !s.empty() && s.find_first_not_of(set) == std::string_view::npos;
+  };
+  if (slot == "n") return all_of(piece.substr(piece.starts_with('-') ? 1 : 0), "0123456789");
+  if (slot == "key") return all_of(piece, "abcdefghijklmnopqrstuvwxyz_");
+  if (slot == "found") {
+    if (piece == "null" || piece == "sequence" || piece == "map" || piece == "boolean `true`" ||
+        piece == "boolean `false`")
+      return true;
+    if (auto n = between("integer `", "`")) return fills("n", *n);
+    if (auto x = between("floating point `", "`")) return all_of(*x, "-+.e0123456789");
+    return between("string \"", "\"").has_value();
+  }
+  for (size_t start = 0;;) {
+    size_t bar = std::min(slot.find('|', start), slot.size());
+    if (piece == slot.substr(start, bar - start)) return true;
+    if (bar == slot.size()) return false;
+    start = bar + 1;
+  }
+}
+
+bool matches(std::string_view text, std::string_view form) {
+  size_t open = form.find('{');
+  if (open == std::string_view::npos) return text == form;
+  if (text.substr(0, open) != form.substr(0, open)) return false;
+  size_t close = form.find('}', open);
+  std::string_view slot = form.substr(open + 1, close - open - 1);
+  text.remove_prefix(std::min(open, text.size()));
+  for (size_t len = 0; len <= text.size(); ++len)
+    if (fills(slot, text.substr(0, len)) && matches(text.substr(len), form.substr(close + 1))) return true;
+  return false;
+}
+
+bool matches_any(std::string_view text, std::initializer_list<std::string_view> forms) {
+  return std::any_of(forms.begin(), forms.end(), [&](std::string_view form) { return matches(text, form); });
+}
+
+// Every message the stored-text readers may give.
+bool known_stored_message(std::string_view message) {
+  return matches_any(message,
+                     {"EOF while parsing a value",
+                      "EOF while parsing an object",
+                      "EOF while parsing a list",
+                      "EOF while parsing a string",
+                      "expected value",
+                      "expected ident",
+                      "expected `:`",
+                      "expected `,` or `}`",
+                      "expected `,` or `]`",
+                      "key must be a string",
+                      "trailing comma",
+                      "trailing characters",
+                      "invalid number",
+                      "number out of range",
+                      "invalid escape",
+                      "control character (\\u0000-\\u001F) found while parsing a string",
+                      "invalid unicode code point",
+                      "lone leading surrogate in hex escape",
+                      "unexpected end of hex escape",
+                      "invalid type: {found}, expected {i64|u32|f64|a string|a boolean|a sequence|struct SnapPayload|"
+                      "struct ProfilesFile|struct Tx|struct Goal|struct ProfileMeta}",
+                      "invalid value: integer `{n}`, expected {i64|u32}",
+                      "missing field `{key}`",
+                      "duplicate field `{key}`",
+                      "invalid length {n}, expected struct {SnapPayload|ProfilesFile|Tx|Goal|ProfileMeta} with {n} "
+                      "{element|elements}"});
+}
 
 // Every detail the argument readers may give.
-const std::regex kArgDetail(
-    "invalid type: (null|boolean `(true|false)`|integer `-?[0-9]+`|floating point `[-+.e0-9]+`|string \".*\"|"
-    "sequence|map), expected (i64|i32|f64|a string|a boolean|a sequence|struct (Tx|Goal|Account|Recurring|Note))|"
-    "invalid value: integer `-?[0-9]+`, expected (i64|i32)|missing field `[a-z_]+`|"
-    "invalid length [0-9]+, expected (struct (Tx|Goal|Account|Recurring|Note) with [0-9]+ elements|"
-    "fewer elements in array)");
+bool known_arg_detail(std::string_view detail) {
+  return matches_any(detail, {"invalid type: {found}, expected {i64|i32|f64|a string|a boolean|a sequence|"
+                              "struct Tx|struct Goal|struct Account|struct Recurring|struct Note}",
+                              "invalid value: integer `{n}`, expected {i64|i32}", "missing field `{key}`",
+                              "invalid length {n}, expected struct {Tx|Goal|Account|Recurring|Note} with {n} elements",
+                              "invalid length {n}, expected fewer elements in array"});
+}
 
 // "" when the error is well formed, otherwise what is wrong with it.
 std::string check_error(std::string_view text, const json::JsonError& error) {
-  if (!std::regex_match(error.message, kStoredMessage)) return "unknown message: " + error.message;
+  if (!known_stored_message(error.message)) return "unknown message: " + error.message;
   size_t line_start = 0;
   for (size_t line = 1; line < error.line; ++line) {
     line_start = text.find('\n', line_start);
@@ -78,7 +145,7 @@ std::string check_args(const nlohmann::json& value) {
   keep(parse_tx_list_arg(value));
   keep(parse_recurring_list_arg(value));
   for (const CommandError& error : errors)
-    if (!std::regex_match(error.text, kArgDetail)) return "unknown detail: " + error.text;
+    if (!known_arg_detail(error.text)) return "unknown detail: " + error.text;
   return "";
 }
 
