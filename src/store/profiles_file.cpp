@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "store/clock.h"
+#include "store/durable_file.h"
 #include "store/error_text.h"
 #include "store/profiles.h"
 #include "store/record_json.h"
@@ -51,31 +52,6 @@ ProfilesFile default_profiles(const fs::path& folder) {
   return file;
 }
 
-CommandError errno_error() { return io_error(std::error_code(errno, std::system_category())); }
-
-// Creates or truncates the file and writes all of it, durable before the caller renames it.
-Result<void> write_whole(const fs::path& path, std::string_view content) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno_error();
-  for (size_t done = 0; done < content.size();) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      CommandError e = errno_error();
-      ::close(fd);
-      return e;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    CommandError e = errno_error();
-    ::close(fd);
-    return e;
-  }
-  if (::close(fd) != 0) return errno_error();
-  return success();
-}
-
 // Keeps a damaged list where the user can still find it before it is replaced.
 Result<void> move_damaged_aside(const fs::path& path) {
   std::error_code ec;
@@ -101,7 +77,8 @@ Result<void> save_profiles(const fs::path& folder, const ProfilesFile& file) {
   if (auto moved = move_damaged_aside(path); !moved.ok()) return moved.error();
   fs::path tmp = path;
   tmp += ".tmp";
-  if (auto written = write_whole(tmp, serialize_profiles_file_pretty(file)); !written.ok()) return written.error();
+  if (auto written = write_durable_file(tmp, serialize_profiles_file_pretty(file), 0644); !written.ok())
+    return written.error();
   std::error_code ec;
   fs::rename(tmp, path, ec);
   if (ec) return io_error(ec);

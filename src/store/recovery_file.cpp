@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/utf8.h"
+#include "store/durable_file.h"
 #include "store/error_text.h"
 #include "store/recovery.h"
 #include "store/recovery_internal.h"
@@ -42,31 +43,7 @@ bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-CommandError errno_error() { return io_error(std::error_code(errno, std::system_category())); }
 
-// Creates or truncates the file and writes all of it; durable before the caller renames it.
-Result<void> write_whole_file(const fs::path& path, std::string_view content) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return errno_error();
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      CommandError e = errno_error();
-      ::close(fd);
-      return e;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    CommandError e = errno_error();
-    ::close(fd);
-    return e;
-  }
-  if (::close(fd) != 0) return errno_error();
-  return success();
-}
 
 Result<std::string> password_from_bytes(Bytes& bytes, bool older_format) {
   WipeOnExit wipe_bytes(bytes);
@@ -144,7 +121,7 @@ Result<void> recovery_write(const fs::path& db_path, std::string_view recovery_k
   WipeOnExit wipe_plain(plain);
   std::string content = std::string(kVersion2Mark) + hex_encode(salt) + ":" + recovery_verify_tag(d) + ":" +
                         hex_encode(recovery_encrypt(d, plain));
-  auto written = write_whole_file(recovery_tmp_path_for(db_path), content);
+  auto written = write_durable_file(recovery_tmp_path_for(db_path), content, 0600);
   if (!written.ok()) return written.error();
   std::error_code ec;
   fs::rename(recovery_tmp_path_for(db_path), recovery_path_for(db_path), ec);
