@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "json/value_readers.h"
+#include "store/record_fields_internal.h"
 
 namespace morvane::store {
 namespace {
 
 using json::TextReader;
-
-// What a field takes when its key is absent (object form) or the array ends before it.
-enum class Absent {
-  kRequired,    // reading fails
-  kInitial,     // the record's initial value (records.h)
-  kObjectOnly,  // initial value in the object form; the array form needs the element (null allowed)
-};
 
 template <class R>
 struct Field {
