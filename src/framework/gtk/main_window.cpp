@@ -262,8 +262,13 @@ void MainWindow::on_probe_message(WebKitUserContentManager*, WebKitJavascriptRes
   auto* window = static_cast<MainWindow*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   gchar* text = jsc_value_to_string(value);
+  const std::string_view message(text);
+  constexpr std::string_view kSnapshot = "snapshot:";
   // gtk_window_close() takes the same road as the close button: a delete event first.
-  if (window->window_ && std::string_view(text) == "close") gtk_window_close(GTK_WINDOW(window->window_));
+  if (window->window_ && message == "close") gtk_window_close(GTK_WINDOW(window->window_));
+  if (window->view_ && message.starts_with(kSnapshot)) {
+    take_probe_snapshot(window->view_, std::string(message.substr(kSnapshot.size())));
+  }
   g_free(text);
 }
 

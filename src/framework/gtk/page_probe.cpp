@@ -80,7 +80,37 @@ void advance(WebKitWebView* view, Probe* probe) {
   }
 }
 
+struct SnapshotRequest {
+  WebKitWebView* view;  // holds a reference until the snapshot is written
+  std::string path;
+};
+
+void on_probe_snapshot_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<SnapshotRequest*>(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  bool ok = false;
+  if (surface) {
+    ok = cairo_surface_write_to_png(surface, request->path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+  } else {
+    std::cout << "morvane-probe-error " << (error ? error->message : "snapshot failed") << std::endl;
+  }
+  if (error) g_error_free(error);
+  const std::string script = std::string("window.__morvaneProbeSnapshotDone && window.__morvaneProbeSnapshotDone(") +
+                             (ok ? "true" : "false") + ");";
+  webkit_web_view_evaluate_javascript(request->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_object_unref(request->view);
+  delete request;
+}
+
 }  // namespace
+
+void take_probe_snapshot(WebKitWebView* view, const std::string& png_path) {
+  auto* request = new SnapshotRequest{WEBKIT_WEB_VIEW(g_object_ref(view)), png_path};
+  webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                               on_probe_snapshot_done, request);
+}
 
 void run_page_probe(WebKitWebView* view, const GtkHostOptions& options, App& app) {
   if (!options.report_first_paint && options.snapshot_path.empty() && options.probe_function_body.empty()) return;
