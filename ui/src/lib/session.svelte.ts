@@ -41,6 +41,8 @@ export const session = $state({
   accountFilter: 0,
   // Bumped when accounts change, so that the sidebar's filter reloads them.
   accountsVersion: 0,
+  // The profile whose database is open; the program starts with the first one.
+  activeProfile: 1,
 });
 
 export async function refreshStatus(): Promise<void> {

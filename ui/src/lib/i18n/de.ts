@@ -241,6 +241,7 @@ export const de = {
   "quick.errorAmount": "Beginne mit einem Betrag, zum Beispiel „12,50 Bäcker“.",
   "quick.errorDesc": "Gib nach dem Betrag eine Beschreibung ein.",
   "quick.saved": "Gebucht: {desc} ({amount}).",
+  "quick.submit": "Buchen",
 
   "cat.title": "Kategorien",
   "cat.new": "Neue Kategorie",

@@ -240,6 +240,7 @@ export const en: Record<keyof typeof de, string> = {
   "quick.errorAmount": "Start with an amount, for example “12.50 Bakery”.",
   "quick.errorDesc": "Enter a description after the amount.",
   "quick.saved": "Booked: {desc} ({amount}).",
+  "quick.submit": "Book",
 
   "cat.title": "Categories",
   "cat.new": "New category",

@@ -1,4 +1,4 @@
-// Table order: one column and a direction; ties fall back to the newest date, then the newest id.
+// Table order: one column and a direction; ties fall back to the newest date, then the id.
 import type { Tx } from "../api/records";
 
 export type SortKey = "date" | "desc" | "category" | "amount" | "type" | "account";
@@ -37,6 +37,7 @@ export function sortTx(
     const c = compare(a, b) * sign;
     if (c !== 0) return c;
     if (a.date !== b.date) return a.date < b.date ? 1 : -1;
-    return b.id - a.id;
+    // Within a day, the order of entry follows the date's direction when sorting by date.
+    return state.key === "date" ? (a.id - b.id) * sign : b.id - a.id;
   });
 }
