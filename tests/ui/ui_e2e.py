@@ -22,7 +22,10 @@ THEMES = ["ivory", "slate", "midnight", "carbon"]
 SCENARIOS = {
     "security": [("security_screens.js", theme) for theme in THEMES],
     "persistence": [("persist_first_run.js", None), ("persist_second_run.js", None)],
+    "finance": [("finance_screens.js", theme) for theme in THEMES],
 }
+# Start scripts beyond the splash watcher, per scenario.
+START_SCRIPTS = {"finance": ["fake_finance.js"]}
 
 
 def read(path):
@@ -74,7 +77,8 @@ def main():
                 out = os.path.join(out_root, scenario, theme or "default")
                 os.makedirs(out, exist_ok=True)
                 config = {"out": out, "theme": theme or "ivory", "run": index}
-                start = read(os.path.join(GTK_SCRIPTS, "splash_watch.js"))
+                start = "\n".join([read(os.path.join(GTK_SCRIPTS, "splash_watch.js"))] +
+                                  [read(os.path.join(PAGE, name)) for name in START_SCRIPTS.get(scenario, [])])
                 if theme:
                     start += ("\ntry { if (!localStorage.getItem('finanz.theme')) "
                               f"localStorage.setItem('finanz.theme', {json.dumps(theme)}); }} catch (e) {{}}\n")
@@ -95,6 +99,8 @@ def main():
                     failed += 1
                     continue
                 problems = list(result.get("failures", []))
+                if not result.get("axe"):
+                    problems.append("axe did not run")
                 for screen, found in result.get("violations", {}).items():
                     problems.append(f"axe on {screen}: {json.dumps(found)}")
                 status = "ok" if not problems else "FAIL"

@@ -80,7 +80,7 @@ async function snap(name) {
 }
 
 function report(extra = {}) {
-  return { failures, screens, violations, ...extra };
+  return { failures, screens, violations, axe: window.axe ? axe.version : null, ...extra };
 }
 
 async function openTab(id) {

@@ -30,9 +30,14 @@ export interface Notice {
 let nextNotice = 1;
 export const notices = $state<Notice[]>([]);
 
+// News fades after a while; errors stay until the user closes them.
+const kInfoLifetimeMs = 6000;
+
 export function notify(text: string, kind: Notice["kind"] = "info"): void {
-  notices.push({ id: nextNotice++, kind, text });
+  const id = nextNotice++;
+  notices.push({ id, kind, text });
   if (notices.length > 4) notices.shift();
+  if (kind === "info") setTimeout(() => dismiss(id), kInfoLifetimeMs);
 }
 
 export function dismiss(id: number): void {
