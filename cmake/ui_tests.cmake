@@ -13,7 +13,7 @@ add_test(NAME ui.entry_script_size
 if(MORVANE_BUILD_GTK AND TARGET morvane_gtk_probe)
   find_program(MORVANE_XVFB Xvfb)
   if(MORVANE_XVFB)
-    foreach(scenario security persistence finance)
+    foreach(scenario security persistence finance migration profiles)
       add_test(NAME ui.e2e.${scenario}
                COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/../tests/ui/ui_e2e.py"
                        "$<TARGET_FILE:morvane_gtk_probe>" "${morvane_ui_dir}/node_modules/axe-core/axe.min.js"

@@ -23,7 +23,11 @@ SCENARIOS = {
     "security": [("security_screens.js", theme) for theme in THEMES],
     "persistence": [("persist_first_run.js", None), ("persist_second_run.js", None)],
     "finance": [("finance_screens.js", theme) for theme in THEMES],
+    "migration": [("migration.js", None)],
+    "profiles": [("profiles_and_password.js", None)],
 }
+# Scenarios whose data folder holds a plain (unencrypted) database before the program starts.
+PLAIN_DATABASE = {"migration"}
 # Start scripts beyond the splash watcher, per scenario.
 START_SCRIPTS = {"finance": ["fake_finance.js"]}
 
@@ -74,6 +78,10 @@ def main():
             for index, (script, theme) in enumerate(runs):
                 # Runs with a theme preset are independent: each gets a fresh data folder.
                 data_home = os.path.join(tmp, f"data-{index}" if theme else "data")
+                if scenario in PLAIN_DATABASE:
+                    app_dir = os.path.join(data_home, "com.morvane.app")
+                    os.makedirs(app_dir, exist_ok=True)
+                    open(os.path.join(app_dir, "finanz.sqlite"), "wb").close()
                 out = os.path.join(out_root, scenario, theme or "default")
                 os.makedirs(out, exist_ok=True)
                 config = {"out": out, "theme": theme or "ivory", "run": index}
@@ -85,7 +93,9 @@ def main():
                 body = "\n".join([read(axe), f"const E2E = {json.dumps(config)};",
                                   read(os.path.join(PAGE, "helpers.js")),
                                   "try {", read(os.path.join(PAGE, script)),
-                                  "} catch (e) { failures.push('stopped: ' + e.message); return report(); }"])
+                                  "} catch (e) { failures.push('stopped: ' + e.message);",
+                                  "  try { await snap('stopped-here'); } catch (ignored) {}",
+                                  "  return report(); }"])
                 start_path = os.path.join(tmp, f"start-{index}.js")
                 script_path = os.path.join(tmp, f"script-{index}.js")
                 with open(start_path, "w", encoding="utf-8") as f:

@@ -10,7 +10,7 @@ async function waitFor(fn, what, timeout = 20000) {
   for (;;) {
     let value;
     try {
-      value = fn();
+      value = await fn();
     } catch (e) {
       value = undefined;
     }
