@@ -2,13 +2,12 @@
 # the end-to-end runs in the real window (pictures of every screen in the build tree).
 find_program(MORVANE_NPM npm REQUIRED)
 set(morvane_ui_dir "${PROJECT_SOURCE_DIR}/ui")
-set(morvane_ui_dist "${morvane_ui_dir}/dist")
 
 add_test(NAME ui.svelte_check COMMAND "${MORVANE_NPM}" run --silent check WORKING_DIRECTORY "${morvane_ui_dir}")
 add_test(NAME ui.vitest COMMAND "${MORVANE_NPM}" run --silent test WORKING_DIRECTORY "${morvane_ui_dir}")
 set_tests_properties(ui.svelte_check ui.vitest PROPERTIES ENVIRONMENT "NO_COLOR=1;FORCE_COLOR=0")
 add_test(NAME ui.entry_script_size
-         COMMAND node "${morvane_ui_dir}/build/check_entry_size.mjs" "${morvane_ui_dist}" 250)
+         COMMAND node "${morvane_ui_dir}/build/check_entry_size.mjs" "${MORVANE_UI_DIST}" 250)
 
 if(MORVANE_BUILD_GTK AND TARGET morvane_gtk_probe)
   find_program(MORVANE_XVFB Xvfb)

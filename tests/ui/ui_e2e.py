@@ -14,7 +14,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.join(HERE, "page")
-GTK_SCRIPTS = os.path.join(HERE, "..", "gtk", "scripts")
+GTK_SCRIPTS = os.path.join(HERE, "..", "framework", "gtk", "scripts")
 THEMES = ["ivory", "slate", "midnight", "carbon"]
 
 # scenario -> list of runs; a run is (script, theme preset or None); runs of one scenario share
