@@ -1,5 +1,9 @@
 # The front end's own checks: strict type checks, unit tests, the size of the first script, and
-# the end-to-end runs in the real window (pictures of every screen in the build tree).
+# the end-to-end runs in the real window (pictures of every screen in the build tree). None of
+# them changes with a sanitizer, so the sanitizer build leaves them out.
+if(MORVANE_SANITIZE)
+  return()
+endif()
 find_program(MORVANE_NPM npm REQUIRED)
 set(morvane_ui_dir "${PROJECT_SOURCE_DIR}/ui")
 
