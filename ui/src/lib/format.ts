@@ -81,3 +81,10 @@ export function todayIso(now: Date = new Date()): string {
   const d = String(now.getDate()).padStart(2, "0");
   return `${y}-${m}-${d}`;
 }
+
+// A share (0.25) as a percentage ("25 %" / "25%"), without decimals below ten percent points.
+export function formatPercent(share: number, lang: Lang): string {
+  return cached(`percent:${lang}`, () =>
+    new Intl.NumberFormat(locales[lang], { style: "percent", maximumFractionDigits: 1 }),
+  ).format(share);
+}
