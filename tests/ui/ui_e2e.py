@@ -2,12 +2,16 @@
 """The front end end to end: the probe build of the desktop program under Xvfb, against the real
 native side in a temporary data folder, driven by scripts that act in the page as a user would.
 
-    ui_e2e.py PROBE AXE_JS OUT_DIR SCENARIO
+    ui_e2e.py PROBE CONSOLE AXE_JS OUT_DIR SCENARIO
+
+CONSOLE is the console program: the driver asks it which native commands this build lacks, and
+only those are answered by the page's stand-ins (fake_*.js).
 
 Each run's pictures land in OUT_DIR/<scenario>/<theme>/; every picture comes with an axe pass and
 a keyboard check. Exit status 0 when every run reported no failure and no serious violation."""
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -25,11 +29,39 @@ SCENARIOS = {
     "finance": [("finance_screens.js", theme) for theme in THEMES],
     "migration": [("migration.js", None)],
     "profiles": [("profiles_and_password.js", None)],
+    "tabs": [("tabs_screens.js", theme) for theme in (os.environ.get("E2E_THEMES") or " ".join(THEMES)).split()],
+    "restart": [("tabs_restart_first.js", None), ("tabs_restart.js", None)],
 }
 # Scenarios whose data folder holds a plain (unencrypted) database before the program starts.
 PLAIN_DATABASE = {"migration"}
 # Start scripts beyond the splash watcher, per scenario.
-START_SCRIPTS = {"finance": ["fake_finance.js"]}
+START_SCRIPTS = {"finance": ["fake_finance.js"], "tabs": ["fake_finance.js", "fake_tabs.js"],
+                 "restart": ["fake_finance.js", "fake_tabs.js"]}
+# Scripts loaded before the run's own script, per scenario.
+BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"]}
+# The tab runs bring their own bookings; the stand-in keeps none of its own.
+PREAMBLE = {"tabs": "window.__E2E_TX_COUNT__ = 0;", "restart": "window.__E2E_TX_COUNT__ = 0;"}
+
+
+def missing_commands(console, names):
+    """The names the console's command table does not know."""
+    with tempfile.TemporaryDirectory(prefix="morvane-cmds-") as home:
+        lines = "".join(json.dumps({"id": i, "cmd": n, "args": {}}) + "\n" for i, n in enumerate(names))
+        done = subprocess.run([console, "--console"], input=lines, capture_output=True, text=True, timeout=60,
+                              env={**os.environ, "XDG_DATA_HOME": home})
+    missing = []
+    for line in done.stdout.splitlines():
+        reply = json.loads(line)
+        if "id" in reply and reply.get("err") == "Command %s not found" % names[reply["id"]]:
+            missing.append(names[reply["id"]])
+    return missing
+
+
+def standin_names(files):
+    names = set()
+    for name in files:
+        names.update(re.findall(r'^\s*"?([a-z_]+)"?: [a-z]', read(os.path.join(PAGE, name)), re.M))
+    return sorted(names)
 
 
 def read(path):
@@ -59,9 +91,11 @@ def run_probe(probe, display, data_home, script_path, start_path):
     os.makedirs(run_dir, mode=0o700, exist_ok=True)
     env.update(DISPLAY=display, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=run_dir,
                DBUS_SESSION_BUS_ADDRESS="disabled:", NO_AT_BRIDGE="1", GTK_A11Y="none")
-    cmd = [probe, "--window-control", "--start-script", start_path, "--script", script_path]
-    done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=300)
+    cmd = [probe, "--window-control"] + (["--page-console"] if os.environ.get("E2E_CONSOLE") else []) + [ "--start-script", start_path, "--script", script_path]
+    done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=600)
     output = done.stdout + done.stderr
+    if os.environ.get("E2E_CONSOLE"):
+        print(output[-6000:])
     for line in done.stdout.splitlines():
         if line.startswith("morvane-probe "):
             return json.loads(line[len("morvane-probe "):]), output
@@ -69,8 +103,12 @@ def run_probe(probe, display, data_home, script_path, start_path):
 
 
 def main():
-    probe, axe, out_root, scenario = sys.argv[1:5]
+    probe, console, axe, out_root, scenario = sys.argv[1:6]
     runs = SCENARIOS[scenario]
+    fakes = START_SCRIPTS.get(scenario, [])
+    standins = missing_commands(console, standin_names(fakes)) if fakes else []
+    if standins:
+        print("stand-ins for commands this build lacks: " + " ".join(standins))
     xvfb, display = start_xvfb()
     failed = 0
     try:
@@ -85,13 +123,15 @@ def main():
                 out = os.path.join(out_root, scenario, theme or "default")
                 os.makedirs(out, exist_ok=True)
                 config = {"out": out, "theme": theme or "ivory", "run": index}
-                start = "\n".join([read(os.path.join(GTK_SCRIPTS, "splash_watch.js"))] +
-                                  [read(os.path.join(PAGE, name)) for name in START_SCRIPTS.get(scenario, [])])
+                preamble = f"window.__E2E_STANDINS__ = {json.dumps(standins)};\n" + PREAMBLE.get(scenario, "")
+                start = "\n".join([read(os.path.join(GTK_SCRIPTS, "splash_watch.js")), preamble] +
+                                  [read(os.path.join(PAGE, name)) for name in fakes])
                 if theme:
                     start += ("\ntry { if (!localStorage.getItem('finanz.theme')) "
                               f"localStorage.setItem('finanz.theme', {json.dumps(theme)}); }} catch (e) {{}}\n")
                 body = "\n".join([read(axe), f"const E2E = {json.dumps(config)};",
-                                  read(os.path.join(PAGE, "helpers.js")),
+                                  read(os.path.join(PAGE, "helpers.js"))] +
+                                 [read(os.path.join(PAGE, name)) for name in BODY_SCRIPTS.get(scenario, [])] + [
                                   "try {", read(os.path.join(PAGE, script)),
                                   "} catch (e) { failures.push('stopped: ' + e.message);",
                                   "  try { await snap('stopped-here'); } catch (ignored) {}",

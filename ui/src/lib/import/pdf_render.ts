@@ -1,7 +1,7 @@
 // The PDF renderer for the layout import, loaded only when a statement needs it. Its worker is
 // one of the application's own files; it fetches nothing, compiles no script, and renders a
 // scanned page to a canvas at 300 dpi for the OCR engine.
-import { getDocument, GlobalWorkerOptions, type PDFDocumentProxy } from "pdfjs-dist";
+import { getDocument, GlobalWorkerOptions, type PDFDocumentProxy, type PDFPageProxy } from "pdfjs-dist";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import type { LayoutPage } from "../api/records";
 import { layoutPage, pageHasText, type TextItem } from "./layout";
@@ -33,13 +33,27 @@ export async function openStatement(
     onPage(n, doc.numPages);
     const page = await doc.getPage(n);
     const viewport = page.getViewport({ scale: 1 });
-    const content = await page.getTextContent();
-    const items = content.items.filter((i): i is TextItem & typeof i => "str" in i) as unknown as TextItem[];
+    const items = await textItems(page);
     if (!pageHasText(items)) scanned.push(n);
     pages.push(layoutPage(items, viewport.height));
     page.cleanup();
   }
   return { pages, scanned, doc };
+}
+
+// The page's text items, read from the renderer's stream by hand: its own getTextContent
+// iterates the stream with for-await, which the window's engine does not offer on streams.
+async function textItems(page: PDFPageProxy): Promise<TextItem[]> {
+  const reader = page.streamTextContent().getReader();
+  const items: TextItem[] = [];
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) break;
+    for (const item of (value as { items: unknown[] }).items) {
+      if (item && typeof item === "object" && "str" in item) items.push(item as TextItem);
+    }
+  }
+  return items;
 }
 
 // The page as pixels for the OCR engine.
