@@ -88,3 +88,10 @@ export function formatPercent(share: number, lang: Lang): string {
     new Intl.NumberFormat(locales[lang], { style: "percent", maximumFractionDigits: 1 }),
   ).format(share);
 }
+
+// An amount for an input field: always two decimals, no currency sign ("23,90" / "23.90").
+export function formatAmountInput(amount: number, lang: Lang): string {
+  return cached(`amount:${lang}`, () =>
+    new Intl.NumberFormat(locales[lang], { minimumFractionDigits: 2, maximumFractionDigits: 2 }),
+  ).format(amount);
+}

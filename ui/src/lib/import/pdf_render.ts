@@ -16,17 +16,17 @@ export interface RenderedStatement {
   doc: PDFDocumentProxy;
 }
 
+// The document, parsed in the renderer's worker; nothing compiled, no font loaded into the page.
+export function openDocument(bytes: Uint8Array): Promise<PDFDocumentProxy> {
+  return getDocument({ data: bytes, isEvalSupported: false, useSystemFonts: false, disableFontFace: true, stopAtErrors: false })
+    .promise;
+}
+
 export async function openStatement(
   bytes: Uint8Array,
   onPage: (page: number, pages: number) => void,
 ): Promise<RenderedStatement> {
-  const doc = await getDocument({
-    data: bytes,
-    isEvalSupported: false,
-    useSystemFonts: false,
-    disableFontFace: true,
-    stopAtErrors: false,
-  }).promise;
+  const doc = await openDocument(bytes);
   const pages: LayoutPage[] = [];
   const scanned: number[] = [];
   for (let n = 1; n <= doc.numPages; n++) {
@@ -43,7 +43,7 @@ export async function openStatement(
 
 // The page's text items, read from the renderer's stream by hand: its own getTextContent
 // iterates the stream with for-await, which the window's engine does not offer on streams.
-async function textItems(page: PDFPageProxy): Promise<TextItem[]> {
+export async function textItems(page: PDFPageProxy): Promise<TextItem[]> {
   const reader = page.streamTextContent().getReader();
   const items: TextItem[] = [];
   for (;;) {
