@@ -151,8 +151,10 @@ struct Group {
 std::optional<store::Recurring> score_group(Group& group) {
   auto& entries = group.entries;
   if (entries.size() < 2) return std::nullopt;
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const DetectRow* a, const DetectRow* b) { return a->date < b->date; });
+  auto by_date = [](const DetectRow* a, const DetectRow* b) { return a->date < b->date; };
+  // The query already yields date order; the sort is for callers that do not.
+  if (!std::is_sorted(entries.begin(), entries.end(), by_date))
+    std::stable_sort(entries.begin(), entries.end(), by_date);
 
   std::vector<int64_t> gaps;
   gaps.reserve(entries.size() - 1);
