@@ -103,7 +103,7 @@ class Exports(FinanceCase):
         self.assertIn("<v>7</v>", sheet)
         self.assertIn("<t>[1,2]</t>", strings)
         self.assertIn('<t>{"a":"x","b":1}</t>', strings)
-        self.assertIn('<col min="2" max="2" width="21.21875"', sheet, "width 20.5 in the writer's unit")
+        self.assertIn('<col min="2" max="2" width="21.28515625"', sheet, "width 20.5 in the writer's unit")
 
         self.assertEqual(c.call("export_xlsx", dict(args, rows=[])).raw, "0")
         self.assertEqual(c.err("export_xlsx", dict(args, sheet="x" * 32)),
