@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "store/records.h"
+#include "finance/records.h"
 
 namespace morvane::finance {
 
 // One entry per grouped category, plus each further row name with zero figures; a colour is set
 // only on an entry that exists. Ordered by count, highest first, equal counts by name in byte order.
-std::vector<store::CategoryStat> merge_category_stats(std::vector<store::CategoryStat> grouped,
-                                                      const std::vector<std::string>& row_names,
-                                                      const std::vector<std::pair<std::string, std::string>>& colors);
+std::vector<CategoryStat> merge_category_stats(std::vector<CategoryStat> grouped,
+                                               const std::vector<std::string>& row_names,
+                                               const std::vector<std::pair<std::string, std::string>>& colors);
 
 }  // namespace morvane::finance

@@ -37,9 +37,9 @@ std::string csv_amount_text(double amount, std::string_view type) {
   return out;
 }
 
-std::string csv_export_text(const std::vector<store::Tx>& rows) {
+std::string csv_export_text(const std::vector<Tx>& rows) {
   std::string out(kCsvHeader);
-  for (const store::Tx& tx : rows) {
+  for (const Tx& tx : rows) {
     append_plain_field(out, tx.date);
     out += ';';
     append_text_field(out, tx.desc);

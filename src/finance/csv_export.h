@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/records.h"
+#include "finance/records.h"
 
 namespace morvane::finance {
 
@@ -23,6 +23,6 @@ std::string csv_amount_text(double amount, std::string_view type);
 
 // The whole file: header, then one line per transaction in the given order. Only date, desc,
 // category, amount and type are read.
-std::string csv_export_text(const std::vector<store::Tx>& rows);
+std::string csv_export_text(const std::vector<Tx>& rows);
 
 }  // namespace morvane::finance

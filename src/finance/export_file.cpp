@@ -8,26 +8,29 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/io_error.h"
 #include "store/error_text.h"
 
 namespace morvane::finance {
+namespace fs = std::filesystem;
+
 namespace {
 
-std::error_code last_error() { return std::error_code(errno, std::system_category()); }
+constexpr int kNameAttempts = 16;
 
-std::filesystem::path resolved_target(const std::filesystem::path& target) {
+fs::path resolved_target(const fs::path& target) {
   std::error_code ec;
-  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) return target;
-  auto real = std::filesystem::canonical(target, ec);
+  if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
+  fs::path real = fs::canonical(target, ec);
   return ec ? target : real;
 }
 
-std::string random_suffix() {
+// Twelve hex digits: the name only has to be new in its folder, O_EXCL makes sure it is.
+std::string random_suffix(unsigned attempt) {
   unsigned char bytes[6] = {};
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    static unsigned counter = 0;
-    auto n = ++counter ^ static_cast<unsigned>(getpid());
-    for (auto& b : bytes) b = static_cast<unsigned char>(n >>= 3);
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    unsigned n = static_cast<unsigned>(getpid()) * 2654435761u + attempt;
+    for (auto& b : bytes) b = static_cast<unsigned char>(n >>= 4);
   }
   char out[16];
   std::snprintf(out, sizeof out, "%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
@@ -35,80 +38,56 @@ std::string random_suffix() {
   return out;
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // the rename is in place either way; this only makes it last through a crash
-  ::close(fd);
-}
-
 }  // namespace
 
-std::error_code ExportFile::create(const std::filesystem::path& target, ExportFile& out) {
-  out.target_ = resolved_target(target);
-  std::filesystem::path folder = out.target_.parent_path();
-  std::string base = "." + out.target_.filename().string() + ".";
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::filesystem::path temp = folder / (base + random_suffix() + ".tmp");
+Result<ExportFile> ExportFile::create(const fs::path& target) {
+  // The system would cut a path short at a NUL and write another file.
+  if (target.native().find('\0') != std::string::npos)
+    return io_error(std::make_error_code(std::errc::invalid_argument));
+  fs::path real = resolved_target(target);
+  std::string prefix = "." + real.filename().string() + ".";
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    fs::path temp = real.parent_path() / (prefix + random_suffix(attempt) + ".tmp");
     // 0666 before the umask, as for any file the user creates.
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      out.temp_ = std::move(temp);
-      out.fd_ = fd;
-      return {};
-    }
-    if (errno != EEXIST) return last_error();
+    if (fd >= 0) return ExportFile(std::move(real), std::move(temp), UniqueFd(fd));
+    if (errno != EEXIST) return last_io_error();
   }
-  return std::make_error_code(std::errc::file_exists);
+  return io_error(std::make_error_code(std::errc::file_exists));
 }
 
 ExportFile::ExportFile(ExportFile&& other) noexcept
-    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_), committed_(other.committed_) {
-  other.fd_ = -1;
-  other.temp_.clear();
-}
+    : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})), fd_(std::move(other.fd_)) {}
 
 ExportFile::~ExportFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-std::error_code ExportFile::write_all(std::string_view content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd_, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    done += static_cast<size_t>(n);
-  }
-  return {};
-}
+Result<void> ExportFile::write(std::string_view content) { return write_all(fd_.get(), content); }
 
-std::error_code ExportFile::commit() {
-  // A writer that opened the file by name has replaced what fd_ points at: sync by name.
-  int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return last_error();
+Result<void> ExportFile::commit() {
+  // A writer that opened the file by name has replaced what fd_ points at: sync it by name.
+  auto fd = open_file(temp_, O_RDONLY);
+  if (!fd.ok()) return fd.error();
   struct stat existing {};
-  if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    ::fchmod(fd, existing.st_mode & 07777);
-  }
-  int synced = ::fsync(fd);
-  int sync_errno = errno;
-  ::close(fd);
-  if (synced != 0) return std::error_code(sync_errno, std::system_category());
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return last_error();
-  committed_ = true;
-  sync_folder(target_.parent_path());
-  return {};
+  if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    ::fchmod(fd->get(), existing.st_mode & 07777);
+  if (::fsync(fd->get()) != 0) return last_io_error();
+  if (auto closed = fd->close(); !closed.ok()) return closed.error();
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return last_io_error();
+  temp_.clear();
+  // The rename lasts through a crash only once the folder is synced; a folder that cannot be
+  // synced leaves the new file in place all the same.
+  fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+  if (auto dir = open_file(folder, O_RDONLY | O_DIRECTORY); dir.ok()) (void)::fsync(dir->get());
+  return success();
 }
 
-Result<void> write_export_file(const std::filesystem::path& target, std::string_view content) {
-  ExportFile file;
-  if (auto ec = ExportFile::create(target, file)) return store::write_error_text(ec);
-  if (auto ec = file.write_all(content)) return store::write_error_text(ec);
-  if (auto ec = file.commit()) return store::write_error_text(ec);
+Result<void> write_export_file(const fs::path& target, std::string_view content) {
+  auto file = ExportFile::create(target);
+  if (!file.ok()) return store::write_error_text(file.error());
+  if (auto written = file->write(content); !written.ok()) return store::write_error_text(written.error());
+  if (auto committed = file->commit(); !committed.ok()) return store::write_error_text(committed.error());
   return success();
 }
 

@@ -5,22 +5,22 @@
 
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
+#include "base/file.h"
 #include "base/result.h"
 
 namespace morvane::finance {
 
 // A file of its own in the target's folder, removed again unless commit() moved it into place.
 // A target that is a symbolic link is replaced where the link points, as writing through it would.
+// Failures are the system's error text (kind kIo).
 class ExportFile {
  public:
-  // Fails with the system's error when the folder does not exist or cannot be written.
-  static std::error_code create(const std::filesystem::path& target, ExportFile& out);
+  // Fails when the folder does not exist or cannot be written.
+  static Result<ExportFile> create(const std::filesystem::path& target);
 
-  ExportFile() = default;
   ExportFile(ExportFile&& other) noexcept;
-  ExportFile& operator=(ExportFile&& other) = delete;
+  ExportFile& operator=(ExportFile&&) = delete;
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
   ~ExportFile();
@@ -28,15 +28,16 @@ class ExportFile {
   // Where a writer that opens files by name (the XLSX writer) puts the content.
   const std::filesystem::path& temp_path() const { return temp_; }
 
-  std::error_code write_all(std::string_view content);
+  Result<void> write(std::string_view content);
   // Syncs the file, gives it the mode an existing target had, and renames it over the target.
-  std::error_code commit();
+  Result<void> commit();
 
  private:
+  ExportFile(std::filesystem::path target, std::filesystem::path temp, UniqueFd fd)
+      : target_(std::move(target)), temp_(std::move(temp)), fd_(std::move(fd)) {}
   std::filesystem::path target_;
-  std::filesystem::path temp_;
-  int fd_ = -1;
-  bool committed_ = false;
+  std::filesystem::path temp_;  // empty once committed or moved from
+  UniqueFd fd_;
 };
 
 // The whole content written through an ExportFile. Fails with "Datei konnte nicht geschrieben

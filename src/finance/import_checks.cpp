@@ -19,7 +19,7 @@ bool date_passes(const std::string& date) {
 
 }  // namespace
 
-bool passes_import_checks(const store::Tx& tx) {
+bool passes_import_checks(const Tx& tx) {
   bool amount_ok = tx.amount > 0 && tx.amount <= kMaxImportAmount;  // false for NaN too
   return date_passes(tx.date) && amount_ok && !trim_white_space(tx.desc).empty() &&
          (tx.type == "in" || tx.type == "out");
@@ -33,7 +33,7 @@ std::string plain_number_text(double value) {
   return std::string(buf, res.ptr);
 }
 
-std::string skipped_tx_log_text(const store::Tx& tx) {
+std::string skipped_tx_log_text(const Tx& tx) {
   std::string out = "Skipped invalid tx: date=";
   out += without_control_chars(tx.date);
   out += ", desc=";

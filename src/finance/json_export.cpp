@@ -98,7 +98,7 @@ std::string json_export_text(const JsonExport& data) {
     w.text("name", c.name);
   });
   w.text("exported_at", data.exported_at);
-  write_list(w, "goals", data.goals, [&](const store::Goal& g) {
+  write_list(w, "goals", data.goals, [&](const Goal& g) {
     w.text_or_null("category", g.category);
     w.number("current", g.current);
     w.text("deadline", g.deadline);
@@ -107,7 +107,7 @@ std::string json_export_text(const JsonExport& data) {
     w.text_or_null("skip_months", g.skip_months);
     w.number("target", g.target);
   });
-  write_list(w, "transactions", data.transactions, [&](const store::Tx& t) {
+  write_list(w, "transactions", data.transactions, [&](const Tx& t) {
     w.number("amount", t.amount);
     w.text("category", t.category);
     w.text("date", t.date);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/records.h"
+#include "finance/records.h"
 
 namespace morvane::finance {
 
@@ -20,8 +20,8 @@ struct ExportCategory {
 };
 
 struct JsonExport {
-  std::vector<store::Tx> transactions;  // id, date, desc, category, amount, type
-  std::vector<store::Goal> goals;       // id, name, target, current, deadline, category, skip_months
+  std::vector<Tx> transactions;  // id, date, desc, category, amount, type
+  std::vector<Goal> goals;       // id, name, target, current, deadline, category, skip_months
   std::vector<ExportCategory> categories;
   std::string exported_at;
 };

@@ -148,7 +148,7 @@ struct Group {
   std::vector<const DetectRow*> entries;
 };
 
-std::optional<store::Recurring> score_group(Group& group) {
+std::optional<Recurring> score_group(Group& group) {
   auto& entries = group.entries;
   if (entries.size() < 2) return std::nullopt;
   auto by_date = [](const DetectRow* a, const DetectRow* b) { return a->date < b->date; };
@@ -181,7 +181,7 @@ std::optional<store::Recurring> score_group(Group& group) {
   double amount_sum = 0;
   for (const DetectRow* e : entries) amount_sum += e->amount;
 
-  store::Recurring r;
+  Recurring r;
   r.desc_pattern = group.pattern;
   r.category =
       most_frequent<std::string_view>(entries, [](const DetectRow* e) { return std::string_view(e->category); });
@@ -221,7 +221,7 @@ std::string description_pattern(std::string_view desc) {
   return kept_words(letters_and_spaces(full_lower(desc)));
 }
 
-std::vector<store::Recurring> detect_recurrings(const std::vector<DetectRow>& rows) {
+std::vector<Recurring> detect_recurrings(const std::vector<DetectRow>& rows) {
   // Key: pattern, NUL, type. A pattern holds only letters and spaces, so the first NUL is the
   // boundary and no two (pattern, type) pairs share a key.
   std::unordered_map<std::string, size_t> index;
@@ -237,11 +237,11 @@ std::vector<store::Recurring> detect_recurrings(const std::vector<DetectRow>& ro
     groups[it->second].entries.push_back(&row);
   }
 
-  std::vector<store::Recurring> candidates;
+  std::vector<Recurring> candidates;
   for (Group& group : groups) {
     if (auto candidate = score_group(group)) candidates.push_back(std::move(*candidate));
   }
-  std::sort(candidates.begin(), candidates.end(), [](const store::Recurring& a, const store::Recurring& b) {
+  std::sort(candidates.begin(), candidates.end(), [](const Recurring& a, const Recurring& b) {
     if (a.confidence != b.confidence) return a.confidence > b.confidence;
     if (a.desc_pattern != b.desc_pattern) return a.desc_pattern < b.desc_pattern;
     return a.type < b.type;

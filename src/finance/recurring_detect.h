@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "finance/dates.h"
-#include "store/records.h"
+#include "finance/records.h"
 
 namespace morvane::finance {
 
@@ -39,6 +39,6 @@ std::string letters_and_spaces(std::string_view text);
 std::string description_pattern(std::string_view desc);
 
 // The candidates, most certain first. `rows` should be in ascending date order (the query's).
-std::vector<store::Recurring> detect_recurrings(const std::vector<DetectRow>& rows);
+std::vector<Recurring> detect_recurrings(const std::vector<DetectRow>& rows);
 
 }  // namespace morvane::finance

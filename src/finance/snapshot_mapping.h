@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "store/records.h"
+#include "finance/records.h"
 
 namespace morvane::finance {
 

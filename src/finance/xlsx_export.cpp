@@ -58,9 +58,9 @@ lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const n
 
 Result<uint64_t> export_xlsx(const std::string& path, const std::string& sheet, const std::vector<std::string>& headers,
                              const std::vector<std::vector<nlohmann::json>>& rows, const std::vector<double>& widths) {
-  ExportFile file;
-  if (ExportFile::create(path, file)) return writer_error(LXW_ERROR_CREATING_XLSX_FILE);
-  Workbook book(file.temp_path());
+  auto file = ExportFile::create(path);
+  if (!file.ok()) return writer_error(LXW_ERROR_CREATING_XLSX_FILE);
+  Workbook book(file->temp_path());
   if (book.get() == nullptr) return writer_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
 
   if (sheet.empty()) return writer_error(LXW_ERROR_PARAMETER_VALIDATION);
@@ -94,7 +94,7 @@ Result<uint64_t> export_xlsx(const std::string& path, const std::string& sheet, 
   }
 
   if (lxw_error e = book.save()) return writer_error(e);
-  if (file.commit()) return writer_error(LXW_ERROR_CREATING_XLSX_FILE);
+  if (!file->commit().ok()) return writer_error(LXW_ERROR_CREATING_XLSX_FILE);
   return static_cast<uint64_t>(rows.size());
 }
 

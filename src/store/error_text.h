@@ -6,16 +6,15 @@
 #include <string>
 #include <system_error>
 
+#include "base/io_error.h"
 #include "base/result.h"
 
 namespace morvane::store {
 
-// The system's message for the code, then " (os error <code>)".
-std::string io_error_text(const std::error_code& error);
-inline CommandError io_error(const std::error_code& error) { return CommandError{io_error_text(error)}; }
-
-// "Datei konnte nicht geschrieben werden: " followed by io_error_text.
+// "Datei konnte nicht geschrieben werden: " followed by io_error_text, or by the text of a failure
+// that already holds it.
 CommandError write_error_text(const std::error_code& error);
+CommandError write_error_text(const CommandError& io_failure);
 
 // A database failure of db_migrate's re-opened file: its own text is dropped.
 inline CommandError migration_failed_text(const CommandError&) { return CommandError{"migration_failed"}; }

@@ -1,6 +1,9 @@
 #include "store/schema.h"
 
 #include <array>
+#include <string>
+
+#include "store/cipher.h"
 
 namespace morvane::store {
 
@@ -18,7 +21,8 @@ const std::string_view kSchemaBatch =
     "CREATE TABLE IF NOT EXISTS ai_chat (id INTEGER PRIMARY KEY AUTOINCREMENT,timestamp TEXT NOT NULL,"
     "question TEXT NOT NULL,answer TEXT NOT NULL);\n"
     "CREATE INDEX IF NOT EXISTS idx_chat_ts ON ai_chat(timestamp);\n"
-    "CREATE TABLE IF NOT EXISTS categories (name TEXT PRIMARY KEY,budget_monthly REAL,color TEXT NOT NULL DEFAULT '');\n"
+    "CREATE TABLE IF NOT EXISTS categories (name TEXT PRIMARY KEY,budget_monthly REAL,color TEXT NOT NULL DEFAULT "
+    "'');\n"
     "CREATE TABLE IF NOT EXISTS recurrings (id INTEGER PRIMARY KEY AUTOINCREMENT,desc_pattern TEXT NOT NULL,"
     "category TEXT NOT NULL,avg_amount REAL NOT NULL,type TEXT NOT NULL CHECK(type IN ('in','out')),"
     "interval_days INTEGER NOT NULL,last_seen TEXT NOT NULL,next_expected TEXT NOT NULL,"
@@ -36,7 +40,8 @@ const std::string_view kSchemaBatch =
     "config TEXT NOT NULL,created_at TEXT NOT NULL);\n"
     "CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT NOT NULL,"
     "bank TEXT NOT NULL DEFAULT '',account_type TEXT NOT NULL DEFAULT 'checking',iban TEXT NOT NULL DEFAULT '',"
-    "color TEXT NOT NULL DEFAULT '#4f7cff',is_default INTEGER NOT NULL DEFAULT 0,created_at TEXT NOT NULL DEFAULT '');\n"
+    "color TEXT NOT NULL DEFAULT '#4f7cff',is_default INTEGER NOT NULL DEFAULT 0,created_at TEXT NOT NULL DEFAULT "
+    "'');\n"
     "CREATE INDEX IF NOT EXISTS idx_accounts_type ON accounts(account_type);\n"
     "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY,value TEXT NOT NULL);\n"
     "CREATE TABLE IF NOT EXISTS import_rules (id INTEGER PRIMARY KEY AUTOINCREMENT,match_type TEXT NOT NULL,"
@@ -71,7 +76,22 @@ constexpr std::string_view kInsertDefaultAccount =
 
 }  // namespace
 
-Result<void> run_schema_batch(Connection& conn) { return conn.execute_batch(kSchemaBatch); }
+const std::string_view kIndexUnassignedTx =
+    "CREATE INDEX IF NOT EXISTS idx_tx_account_unset ON tx(account_id) WHERE account_id = 0;";
+
+Result<void> run_schema_batch(Connection& conn, std::string_view schema) {
+  if (schema == "main") return conn.execute_batch(kSchemaBatch);
+  // Every statement names its table or index after "IF NOT EXISTS "; the schema goes before it.
+  constexpr std::string_view kMark = "IF NOT EXISTS ";
+  std::string batch;
+  std::string_view rest = kSchemaBatch;
+  for (size_t at; (at = rest.find(kMark)) != std::string_view::npos;) {
+    batch.append(rest.substr(0, at + kMark.size())).append(schema).append(".");
+    rest.remove_prefix(at + kMark.size());
+  }
+  batch.append(rest);
+  return conn.execute_batch(batch);
+}
 
 void run_migrations(Connection& conn, MigrationSet set) {
   for (size_t i = 0; i < kMigrations.size(); ++i) {
@@ -88,6 +108,10 @@ void ensure_default_account(Connection& conn, DefaultAccount mode) {
   }
   auto count = count_accounts(conn);
   if (!count.ok() || *count < 1) (void)conn.execute(kInsertDefaultAccount);
+  // This runs at every unlock and almost never finds a row: an index of just those rows keeps it
+  // from reading the whole table. It cannot be part of the schema batch, which runs before the
+  // migration that adds the column to older databases.
+  (void)conn.execute_batch(kIndexUnassignedTx);
   (void)conn.execute("UPDATE tx SET account_id = 1 WHERE account_id = 0");
   (void)conn.execute("UPDATE recurrings SET account_id = 1 WHERE account_id = 0");
 }

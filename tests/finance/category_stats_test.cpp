@@ -5,11 +5,11 @@
 namespace morvane::finance {
 namespace {
 
-store::CategoryStat stat(std::string name, int64_t count, double in = 0, double out = 0, std::string color = "") {
-  return store::CategoryStat{std::move(name), count, in, out, std::move(color)};
+CategoryStat stat(std::string name, int64_t count, double in = 0, double out = 0, std::string color = "") {
+  return CategoryStat{std::move(name), count, in, out, std::move(color)};
 }
 
-std::vector<std::string> names(const std::vector<store::CategoryStat>& stats) {
+std::vector<std::string> names(const std::vector<CategoryStat>& stats) {
   std::vector<std::string> out;
   for (const auto& s : stats) out.push_back(s.name);
   return out;
@@ -30,7 +30,7 @@ TEST(MergeCategoryStats, RowsWithoutTransactionsJoinWithZeroFigures) {
 
 TEST(MergeCategoryStats, ColoursOnlyForListedCategories) {
   auto stats = merge_category_stats({stat("Essen", 1)}, {"Reisen"}, {{"Essen", "#ff0000"}, {"Nirgends", "#00ff00"}});
-  EXPECT_EQ(stats, (std::vector<store::CategoryStat>{stat("Essen", 1, 0, 0, "#ff0000"), stat("Reisen", 0)}));
+  EXPECT_EQ(stats, (std::vector<CategoryStat>{stat("Essen", 1, 0, 0, "#ff0000"), stat("Reisen", 0)}));
 }
 
 TEST(MergeCategoryStats, NothingGivesNothing) { EXPECT_TRUE(merge_category_stats({}, {}, {}).empty()); }

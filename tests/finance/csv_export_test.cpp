@@ -5,8 +5,8 @@
 namespace morvane::finance {
 namespace {
 
-store::Tx tx(std::string date, std::string desc, std::string category, double amount, std::string type) {
-  store::Tx t;
+Tx tx(std::string date, std::string desc, std::string category, double amount, std::string type) {
+  Tx t;
   t.date = std::move(date);
   t.desc = std::move(desc);
   t.category = std::move(category);
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(All, CsvAmount, testing::ValuesIn(kAmountCases),
 
 struct FieldCase {
   const char* name;
-  store::Tx row;
+  Tx row;
   const char* line;
 };
 

@@ -49,9 +49,9 @@ TEST(ExportFile, UncommittedFileLeavesTheEarlierExportAlone) {
   TempDir dir;
   write_file(dir / "export.json", "alt");
   {
-    ExportFile file;
-    ASSERT_FALSE(ExportFile::create(dir / "export.json", file));
-    ASSERT_FALSE(file.write_all("halb"));
+    auto file = ExportFile::create(dir / "export.json");
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(file->write("halb").ok());
   }  // a failure before commit
   EXPECT_EQ(read_file(dir / "export.json"), "alt");
   EXPECT_EQ(entries_in(dir.path()), 1u);

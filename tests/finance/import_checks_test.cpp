@@ -7,8 +7,8 @@
 namespace morvane::finance {
 namespace {
 
-store::Tx tx(std::string date, double amount = 10, std::string desc = "Einkauf", std::string type = "out") {
-  store::Tx t;
+Tx tx(std::string date, double amount = 10, std::string desc = "Einkauf", std::string type = "out") {
+  Tx t;
   t.date = std::move(date);
   t.desc = std::move(desc);
   t.amount = amount;
@@ -18,7 +18,7 @@ store::Tx tx(std::string date, double amount = 10, std::string desc = "Einkauf",
 
 struct CheckCase {
   const char* name;
-  store::Tx row;
+  Tx row;
   bool passes;
 };
 
@@ -61,7 +61,7 @@ TEST(PlainNumberText, ShortestWithoutExponent) {
 }
 
 TEST(SkippedTxLogText, QuotesThirtyCharactersAndNoControlCharacters) {
-  store::Tx row = tx("2024-3-1\n", 12.5, "Überweisung an Max Mustermann für Miete", "out\r");
+  Tx row = tx("2024-3-1\n", 12.5, "Überweisung an Max Mustermann für Miete", "out\r");
   EXPECT_EQ(skipped_tx_log_text(row),
             "Skipped invalid tx: date=2024-3-1 , desc=Überweisung an Max Mustermann , amount=12.5, type=out ");
   row.desc = "a\n[2024-01-01 00:00:00] [INFO] [app] forged";

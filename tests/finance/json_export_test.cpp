@@ -23,7 +23,7 @@ TEST(JsonExport, EmptyDatabaseHasThreeEmptyLists) {
 TEST(JsonExport, MembersInByteOrderAndNumbersInTheirForms) {
   JsonExport data;
   data.exported_at = "t";
-  store::Tx tx;
+  Tx tx;
   tx.id = 7;
   tx.date = "2024-03-01";
   tx.desc = "Miete \"Mai\"\n";
@@ -33,7 +33,7 @@ TEST(JsonExport, MembersInByteOrderAndNumbersInTheirForms) {
   tx.account_id = 3;  // not exported
   tx.goal_id = 2;     // not exported
   data.transactions = {tx, tx};
-  store::Goal goal;
+  Goal goal;
   goal.id = 2;
   goal.name = "Urlaub";
   goal.target = 1500.5;

@@ -72,7 +72,7 @@ TEST(DetectRecurrings, WorkedExamplesScoreAsDocumented) {
   std::vector<DetectRow> monthly = {row("2024-01-03"), row("2024-02-02"), row("2024-03-04"), row("2024-04-03")};
   auto found = detect_recurrings(monthly);
   ASSERT_EQ(found.size(), 1u);
-  const store::Recurring& r = found[0];
+  const Recurring& r = found[0];
   EXPECT_EQ(r.interval_days, 30);
   EXPECT_EQ(r.confidence, 1.0);
   EXPECT_EQ(r.last_seen, "2024-04-03");

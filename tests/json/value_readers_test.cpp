@@ -82,16 +82,18 @@ const ReadCase kReadCases[] = {
     {"string_null_refused", reader(read_string), "null", "invalid type: null, expected a string"},
     {"string_array_refused", reader(read_string), "[]", "invalid type: sequence, expected a string"},
     {"string_object_refused", reader(read_string), "{}", "invalid type: map, expected a string"},
-    {"opt_string_null_is_none", reader(read_opt_string), "null", "= null"},
-    {"opt_string_text", reader(read_opt_string), R"("x")", "= \"x\""},
-    {"opt_string_bool_refused", reader(read_opt_string), "false", "invalid type: boolean `false`, expected a string"},
-    {"opt_i64_null_is_none", reader(read_opt_i64), "null", "= null"},
-    {"opt_i64_value", reader(read_opt_i64), "-4", "= -4"},
-    {"opt_i64_float_refused", reader(read_opt_i64), "4.5", "invalid type: floating point `4.5`, expected i64"},
-    {"opt_u64_null_is_none", reader(read_opt_u64), "null", "= null"},
-    {"opt_u64_negative", reader(read_opt_u64), "-5", "invalid value: integer `-5`, expected u64"},
-    {"opt_f64_null_is_none", reader(read_opt_f64), "null", "= null"},
-    {"opt_f64_integer", reader(read_opt_f64), "250", "= 250.0"},
+    {"opt_string_null_is_none", reader(read_as<std::optional<std::string>>), "null", "= null"},
+    {"opt_string_text", reader(read_as<std::optional<std::string>>), R"("x")", "= \"x\""},
+    {"opt_string_bool_refused", reader(read_as<std::optional<std::string>>), "false",
+     "invalid type: boolean `false`, expected a string"},
+    {"opt_i64_null_is_none", reader(read_as<std::optional<int64_t>>), "null", "= null"},
+    {"opt_i64_value", reader(read_as<std::optional<int64_t>>), "-4", "= -4"},
+    {"opt_i64_float_refused", reader(read_as<std::optional<int64_t>>), "4.5",
+     "invalid type: floating point `4.5`, expected i64"},
+    {"opt_u64_null_is_none", reader(read_as<std::optional<uint64_t>>), "null", "= null"},
+    {"opt_u64_negative", reader(read_as<std::optional<uint64_t>>), "-5", "invalid value: integer `-5`, expected u64"},
+    {"opt_f64_null_is_none", reader(read_as<std::optional<double>>), "null", "= null"},
+    {"opt_f64_integer", reader(read_as<std::optional<double>>), "250", "= 250.0"},
 };
 
 class ReadValue : public testing::TestWithParam<ReadCase> {};
@@ -110,8 +112,7 @@ TEST(ReadList, ReadsInOrderAndStopsAtFirstBadElement) {
   EXPECT_TRUE(read_list(nlohmann::json::parse("[]"), read_string)->empty());
   EXPECT_EQ(read_list(nlohmann::json::parse(R"("ab")"), read_u8).error().text,
             "invalid type: string \"ab\", expected a sequence");
-  EXPECT_EQ(read_list(nlohmann::json::parse("{}"), read_string).error().text,
-            "invalid type: map, expected a sequence");
+  EXPECT_EQ(read_list(nlohmann::json::parse("{}"), read_string).error().text, "invalid type: map, expected a sequence");
 }
 
 }  // namespace

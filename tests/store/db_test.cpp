@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/cipher.h"
 #include "support/temp_dir.h"
 
 namespace morvane::store {
@@ -21,7 +22,7 @@ TEST(Connection, PathThatIsNotTextFailsBeforeTheEngineCreatesAFile) {
   const std::filesystem::path with_nul = dir / std::string("f\0.sqlite", 10);
   for (const auto& path : {not_text, with_nul}) {
     EXPECT_FALSE(Connection::open(path).ok());
-    EXPECT_FALSE(Connection::open_read_only(path).ok());
+    EXPECT_FALSE(Connection::open(path, OpenMode::kReadOnly).ok());
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -38,8 +39,9 @@ TEST(Connection, RoundTripsTypedValues) {
     double r;
     std::optional<std::string> s;
   };
-  auto rows = conn->query<R>("SELECT i, r, s FROM t", {},
-                             [](Row& row) { return R{row.i64(0), row.f64(1), row.opt_text(2)}; });
+  auto rows = conn->query<R>("SELECT i, r, s FROM t", {}, [](Row& row) {
+    return R{row.i64(0), row.f64(1), row.opt_text(2)};
+  });
   ASSERT_TRUE(rows.ok()) << rows.error().text;
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].i, 7);
@@ -75,9 +77,8 @@ TEST(FinishTransaction, LeavesNoTransactionOpenWhenCommitFails) {
   TempDir dir;
   auto conn = Connection::open(dir / "t.sqlite");
   ASSERT_TRUE(conn.ok());
-  ASSERT_TRUE(conn->execute_batch(
-                      "PRAGMA foreign_keys=ON; CREATE TABLE p (id INTEGER PRIMARY KEY);"
-                      "CREATE TABLE c (pid INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED);")
+  ASSERT_TRUE(conn->execute_batch("PRAGMA foreign_keys=ON; CREATE TABLE p (id INTEGER PRIMARY KEY);"
+                                  "CREATE TABLE c (pid INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED);")
                   .ok());
   ASSERT_TRUE(conn->execute_batch("BEGIN DEFERRED; INSERT INTO c VALUES (42);").ok());
   auto done = finish_transaction(*conn);
