@@ -108,28 +108,4 @@ std::string utc_date(TimePoint t) {
   return format_days(days);
 }
 
-std::string utc_timestamp(TimePoint t) {
-  auto day_start = std::chrono::floor<std::chrono::days>(t);
-  auto secs = std::chrono::floor<std::chrono::seconds>(t);
-  int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - secs).count();
-  int64_t sod = std::chrono::duration_cast<std::chrono::seconds>(secs - day_start).count();
-  std::string out = format_days(day_start.time_since_epoch().count());
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "T%02lld:%02lld:%02lld", static_cast<long long>(sod / 3600),
-                static_cast<long long>(sod / 60 % 60), static_cast<long long>(sod % 60));
-  out += buf;
-  if (nanos != 0) {
-    if (nanos % 1'000'000 == 0) {
-      std::snprintf(buf, sizeof buf, ".%03lld", static_cast<long long>(nanos / 1'000'000));
-    } else if (nanos % 1'000 == 0) {
-      std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(nanos / 1'000));
-    } else {
-      std::snprintf(buf, sizeof buf, ".%09lld", static_cast<long long>(nanos));
-    }
-    out += buf;
-  }
-  out += "+00:00";
-  return out;
-}
-
 }  // namespace morvane::finance

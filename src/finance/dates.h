@@ -26,8 +26,4 @@ std::optional<int64_t> days_between(std::string_view from, std::string_view to);
 // The UTC calendar date of `t`, "%Y-%m-%d".
 std::string utc_date(TimePoint t);
 
-// The current time in UTC as RFC 3339 text: "%Y-%m-%dT%H:%M:%S", then a point and 3, 6 or 9
-// digits only when the fraction is not zero (the fewest that are exact), then "+00:00".
-std::string utc_timestamp(TimePoint t);
-
 }  // namespace morvane::finance

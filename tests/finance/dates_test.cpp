@@ -52,15 +52,6 @@ TEST(DaysBetween, CountsCalendarDaysEitherWay) {
   EXPECT_EQ(days_between("", "2024-01-01"), std::nullopt);
 }
 
-TEST(UtcTimestamp, WritesTheFewestExactFractionDigits) {
-  const auto base = sys_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours{9} + std::chrono::minutes{5} +
-                    std::chrono::seconds{7};
-  EXPECT_EQ(utc_timestamp(base), "2024-03-15T09:05:07+00:00");
-  EXPECT_EQ(utc_timestamp(base + std::chrono::milliseconds{120}), "2024-03-15T09:05:07.120+00:00");
-  EXPECT_EQ(utc_timestamp(base + std::chrono::microseconds{1}), "2024-03-15T09:05:07.000001+00:00");
-  EXPECT_EQ(utc_timestamp(base + std::chrono::nanoseconds{999'999'999}), "2024-03-15T09:05:07.999999999+00:00");
-}
-
 TEST(UtcDate, IsTheCalendarDateInUtc) {
   const auto late = sys_days{std::chrono::year{2024} / 12 / 31} + std::chrono::hours{23} + std::chrono::minutes{59};
   EXPECT_EQ(utc_date(late), "2024-12-31");

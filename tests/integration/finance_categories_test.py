@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """End to end: categories and their figures, category and monthly budgets, import rules."""
 
+import sys
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
 from finance_support import LOCKED, FinanceCase, main, tx
 
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """End to end: the CSV, JSON and XLSX exports, byte for byte where the format is fixed."""
 
+import sys
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
 import json
 import os
 import re

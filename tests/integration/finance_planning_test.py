@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """End to end: recurring payments and their detection, goals, notes, snapshots and scenarios."""
 
+import sys
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
 import datetime
 
 from finance_support import LOCKED, UTC_TIMESTAMP, FinanceCase, main, tx

@@ -7,6 +7,9 @@ a password that was valid, and holds all of the rows or none of them. Kills that
 reply prove nothing and do not count; every test must land at least one kill before it.
 """
 
+import sys
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
 import time
 
 from console_test import OTHER_PASSWORD, PASSWORD, THIRD_PASSWORD

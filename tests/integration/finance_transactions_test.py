@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """End to end: transactions, bulk insertion, the duplicate check and accounts."""
 
+import sys
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
 import re
 
 from finance_support import LOCKED, FinanceCase, main, tx
