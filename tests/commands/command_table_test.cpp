@@ -25,7 +25,25 @@ using testing::call_command_raw;
 using testing::FakeApp;
 
 enum class State { kDb, kNone };
-enum class Type { kString, kOptString, kU32, kCount, kOptCount, kBytes };
+enum class Type {
+  kString,
+  kOptString,
+  kU32,
+  kCount,
+  kOptCount,
+  kBytes,
+  kI64,
+  kOptI64,
+  kF64,
+  kOptF64,
+  kBool,
+  kList,  // kList: any JSON array (of values, rows, records ...)
+  kTx,
+  kAccount,
+  kGoal,
+  kNote,
+  kRecurring,
+};
 
 struct Key {
   const char* name;
@@ -40,7 +58,9 @@ struct CommandRow {
 
 void PrintTo(const CommandRow& row, std::ostream* out) { *out << row.name; }
 
-bool optional(Type type) { return type == Type::kOptString || type == Type::kOptCount; }
+bool optional(Type type) {
+  return type == Type::kOptString || type == Type::kOptCount || type == Type::kOptI64 || type == Type::kOptF64;
+}
 
 // A value every reader of the type accepts.
 nlohmann::json good_value(Type type) {
@@ -51,9 +71,28 @@ nlohmann::json good_value(Type type) {
     case Type::kU32:
     case Type::kCount:
     case Type::kOptCount:
+    case Type::kI64:
+    case Type::kOptI64:
+    case Type::kF64:
+    case Type::kOptF64:
       return 1;
+    case Type::kBool:
+      return true;
     case Type::kBytes:
       return nlohmann::json::array({1});
+    case Type::kList:
+      return nlohmann::json::array();
+    case Type::kTx:
+      return {{"date", "d"}, {"desc", "x"}, {"category", "c"}, {"amount", 1}, {"type", "out"}};
+    case Type::kAccount:
+      return {{"name", "x"}};
+    case Type::kGoal:
+      return {{"name", "x"}, {"target", 1}, {"current", 0}, {"deadline", "d"}};
+    case Type::kNote:
+      return {{"kind", "note"}, {"title", "t"}, {"body", ""}, {"done", false}, {"created_at", ""}, {"updated_at", ""}};
+    case Type::kRecurring:
+      return {{"desc_pattern", "x"}, {"category", "c"},     {"avg_amount", 1},   {"type", "out"}, {"interval_days", 7},
+              {"last_seen", ""},     {"next_expected", ""}, {"confidence", 0.5}, {"active", true}};
   }
   return nullptr;
 }
@@ -69,13 +108,115 @@ const char* wanted(Type type) {
     case Type::kCount:
     case Type::kOptCount:
       return "u64";
+    case Type::kI64:
+    case Type::kOptI64:
+      return "i64";
+    case Type::kF64:
+    case Type::kOptF64:
+      return "f64";
+    case Type::kBool:
+      return "a boolean";
     case Type::kBytes:
+    case Type::kList:
       return "a sequence";
+    case Type::kTx:
+      return "struct Tx";
+    case Type::kAccount:
+      return "struct Account";
+    case Type::kGoal:
+      return "struct Goal";
+    case Type::kNote:
+      return "struct Note";
+    case Type::kRecurring:
+      return "struct Recurring";
   }
   return "";
 }
 
+// The detail for a map under the key: a record reads a map, and misses its first required field.
+std::string map_detail(Type type) {
+  switch (type) {
+    case Type::kTx:
+      return "missing field `date`";
+    case Type::kAccount:
+    case Type::kGoal:
+      return "missing field `name`";
+    case Type::kNote:
+      return "missing field `kind`";
+    case Type::kRecurring:
+      return "missing field `desc_pattern`";
+    default:
+      return std::string("invalid type: map, expected ") + wanted(type);
+  }
+}
+
 const CommandRow kCommands[] = {
+    {"accounts_add", State::kDb, {{"account", Type::kAccount}}},
+    {"accounts_delete", State::kDb, {{"id", Type::kI64}, {"moveToId", Type::kI64}}},
+    {"accounts_list", State::kDb, {}},
+    {"accounts_update", State::kDb, {{"account", Type::kAccount}}},
+    {"add_goal", State::kDb, {{"goal", Type::kGoal}}},
+    {"add_tx", State::kDb, {{"tx", Type::kTx}}},
+    {"bulk_insert_tx", State::kDb, {{"list", Type::kList}}},
+    {"categories_add", State::kDb, {{"name", Type::kString}}},
+    {"categories_delete", State::kDb, {{"name", Type::kString}, {"fallback", Type::kString}}},
+    {"categories_get_budgets", State::kDb, {}},
+    {"categories_list", State::kDb, {}},
+    {"categories_merge", State::kDb, {{"source", Type::kString}, {"target", Type::kString}}},
+    {"categories_rename", State::kDb, {{"oldName", Type::kString}, {"newName", Type::kString}}},
+    {"categories_set_budget", State::kDb, {{"name", Type::kString}, {"budget", Type::kOptF64}}},
+    {"categories_set_color", State::kDb, {{"name", Type::kString}, {"color", Type::kString}}},
+    {"check_duplicates", State::kDb, {{"items", Type::kList}, {"accountId", Type::kOptI64}}},
+    {"create_snapshot", State::kDb, {{"label", Type::kOptString}}},
+    {"delete_goal", State::kDb, {{"id", Type::kI64}}},
+    {"delete_tx", State::kDb, {{"id", Type::kI64}}},
+    {"export_csv", State::kDb, {{"path", Type::kString}}},
+    {"export_json", State::kDb, {{"path", Type::kString}}},
+    {"export_xlsx",
+     State::kNone,
+     {{"path", Type::kString},
+      {"sheet", Type::kString},
+      {"headers", Type::kList},
+      {"rows", Type::kList},
+      {"widths", Type::kList}}},
+    {"get_all_goals", State::kDb, {}},
+    {"get_all_snapshots", State::kDb, {}},
+    {"get_all_tx", State::kDb, {}},
+    {"import_rules_delete", State::kDb, {{"id", Type::kI64}}},
+    {"import_rules_get", State::kDb, {}},
+    {"import_rules_upsert",
+     State::kDb,
+     {{"matchType", Type::kString},
+      {"matchValue", Type::kString},
+      {"category", Type::kOptString},
+      {"descOverride", Type::kOptString}}},
+    {"monthly_budget_delete", State::kDb, {{"month", Type::kString}}},
+    {"monthly_budget_get", State::kDb, {{"month", Type::kString}}},
+    {"monthly_budget_list", State::kDb, {}},
+    {"monthly_budget_set",
+     State::kDb,
+     {{"month", Type::kString}, {"limitAmount", Type::kF64}, {"notes", Type::kOptString}}},
+    {"notes_add", State::kDb, {{"note", Type::kNote}}},
+    {"notes_delete", State::kDb, {{"id", Type::kI64}}},
+    {"notes_dismiss_reminder", State::kDb, {{"id", Type::kI64}}},
+    {"notes_list", State::kDb, {{"kind", Type::kOptString}}},
+    {"notes_toggle_done", State::kDb, {{"id", Type::kI64}, {"done", Type::kBool}}},
+    {"notes_update", State::kDb, {{"note", Type::kNote}}},
+    {"recurrings_add", State::kDb, {{"recurring", Type::kRecurring}}},
+    {"recurrings_delete", State::kDb, {{"id", Type::kI64}}},
+    {"recurrings_detect", State::kDb, {}},
+    {"recurrings_get_all", State::kDb, {}},
+    {"recurrings_save", State::kDb, {{"list", Type::kList}}},
+    {"recurrings_toggle", State::kDb, {{"id", Type::kI64}, {"active", Type::kBool}}},
+    {"recurrings_update", State::kDb, {{"id", Type::kI64}, {"recurring", Type::kRecurring}}},
+    {"restore_snapshot", State::kDb, {{"id", Type::kI64}}},
+    {"scenarios_delete", State::kDb, {{"id", Type::kI64}}},
+    {"scenarios_list", State::kDb, {}},
+    {"scenarios_save", State::kDb, {{"name", Type::kString}, {"config", Type::kString}}},
+    {"scenarios_update", State::kDb, {{"id", Type::kI64}, {"name", Type::kString}, {"config", Type::kString}}},
+    {"tx_set_goal", State::kDb, {{"txId", Type::kI64}, {"goalId", Type::kI64}}},
+    {"update_goal", State::kDb, {{"goal", Type::kGoal}}},
+    {"update_tx", State::kDb, {{"tx", Type::kTx}}},
     {"api_device_id", State::kNone, {}},
     {"app_platform", State::kNone, {}},
     {"app_quit", State::kNone, {}},
@@ -167,9 +308,7 @@ TEST_P(CommandInterface, LooksUpTheDatabaseStateOnlyWhenItNeedsIt) {
 
 TEST_P(CommandInterface, ReadsEachKeyInOrderAsItsType) {
   const CommandRow& row = GetParam();
-  auto refused = [&](const Key& key) {
-    return rejection(key, std::string("invalid type: map, expected ") + wanted(key.type));
-  };
+  auto refused = [&](const Key& key) { return rejection(key, map_detail(key.type)); };
   for (size_t i = 0; i < row.keys.size(); ++i) {
     const Key& key = row.keys[i];
     SCOPED_TRACE(key.name);
