@@ -7,17 +7,24 @@
 
 namespace morvane::finance {
 
+namespace {
+
+// date, desc, category, amount and type from column `first` on.
+Tx exported_tx(store::Row& r, int first) {
+  Tx tx;
+  tx.date = r.text(first);
+  tx.desc = r.text(first + 1);
+  tx.category = r.text(first + 2);
+  tx.amount = r.f64(first + 3);
+  tx.type = r.text(first + 4);
+  return tx;
+}
+
+}  // namespace
+
 Result<uint64_t> export_csv(store::Connection& conn, std::string path) {
-  auto rows =
-      conn.query<Tx>("SELECT date, desc, category, amount, type FROM tx ORDER BY date DESC", {}, [](store::Row& r) {
-        Tx tx;
-        tx.date = r.text(0);
-        tx.desc = r.text(1);
-        tx.category = r.text(2);
-        tx.amount = r.f64(3);
-        tx.type = r.text(4);
-        return tx;
-      });
+  auto rows = conn.query<Tx>("SELECT date, desc, category, amount, type FROM tx ORDER BY date DESC", {},
+                             [](store::Row& r) { return exported_tx(r, 0); });
   if (!rows.ok()) return rows.error();
   if (auto written = write_export_file(path, csv_export_text(*rows)); !written.ok()) return written.error();
   return static_cast<uint64_t>(rows->size());
@@ -27,13 +34,8 @@ Result<std::string> export_json(store::Connection& conn, std::string path) {
   JsonExport data;
   auto txs =
       conn.query<Tx>("SELECT id,date,desc,category,amount,type FROM tx ORDER BY date DESC", {}, [](store::Row& r) {
-        Tx tx;
+        Tx tx = exported_tx(r, 1);
         tx.id = r.i64(0);
-        tx.date = r.text(1);
-        tx.desc = r.text(2);
-        tx.category = r.text(3);
-        tx.amount = r.f64(4);
-        tx.type = r.text(5);
         return tx;
       });
   if (!txs.ok()) return txs.error();
