@@ -3,28 +3,13 @@
 
 #include <functional>
 
-#include "assistant/records.h"
-#include "finance/records.h"
-#include "import/records.h"
+#include "json/record_names.h"
 #include "json/record_text.h"
 #include "json/value_readers.h"
 #include "json/value_writer.h"
-#include "store/records.h"
 
 namespace morvane::store {
 namespace {
-
-using assistant::ChatEntry;
-using finance::Account;
-using finance::CategoryStat;
-using finance::Goal;
-using finance::Note;
-using finance::Recurring;
-using finance::Scenario;
-using finance::SnapPayload;
-using finance::Snapshot;
-using finance::Tx;
-using import::ParsedRow;
 
 // A reader's outcome as one text: the record's compact JSON on success, the detail otherwise.
 template <class R>

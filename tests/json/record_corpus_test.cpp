@@ -11,28 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "assistant/records.h"
-#include "finance/records.h"
-#include "import/records.h"
+#include "json/record_names.h"
 #include "json/record_text.h"
 #include "json/value_readers.h"
 #include "json/value_writer.h"
-#include "store/records.h"
 
 namespace morvane::store {
 namespace {
-
-using assistant::ChatEntry;
-using finance::Account;
-using finance::CategoryStat;
-using finance::Goal;
-using finance::Note;
-using finance::Recurring;
-using finance::Scenario;
-using finance::SnapPayload;
-using finance::Snapshot;
-using finance::Tx;
-using import::ParsedRow;
 
 // Whether `piece` fills a slot of a message form: {n} a decimal integer, {key} a field name,
 // {found} the description of a value, {a|b} one of the listed texts.

@@ -5,27 +5,12 @@
 
 #include <functional>
 
-#include "assistant/records.h"
-#include "finance/records.h"
-#include "import/records.h"
+#include "json/record_names.h"
 #include "json/value_readers.h"
 #include "json/value_writer.h"
-#include "store/records.h"
 
 namespace morvane::store {
 namespace {
-
-using assistant::ChatEntry;
-using finance::Account;
-using finance::CategoryStat;
-using finance::Goal;
-using finance::Note;
-using finance::Recurring;
-using finance::Scenario;
-using finance::SnapPayload;
-using finance::Snapshot;
-using finance::Tx;
-using import::ParsedRow;
 
 // A reader's outcome as one text: the record's compact JSON, or the error's display text.
 // (profiles.json has only the pretty writer; the compact text keeps the table short.)

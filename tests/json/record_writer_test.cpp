@@ -4,28 +4,13 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "assistant/records.h"
-#include "finance/records.h"
-#include "import/records.h"
+#include "json/record_names.h"
 #include "json/record_text.h"
 #include "json/value_readers.h"
 #include "json/value_writer.h"
-#include "store/records.h"
 
 namespace morvane::store {
 namespace {
-
-using assistant::ChatEntry;
-using finance::Account;
-using finance::CategoryStat;
-using finance::Goal;
-using finance::Note;
-using finance::Recurring;
-using finance::Scenario;
-using finance::SnapPayload;
-using finance::Snapshot;
-using finance::Tx;
-using import::ParsedRow;
 
 ProfileMeta first_profile() {
   return ProfileMeta{1, "Ich", "#4f7cff", std::nullopt, true, "2024-05-01T10:00:00+02:00"};
