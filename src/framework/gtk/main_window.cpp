@@ -23,6 +23,10 @@ class PageReplySink final : public ReplySink {
   PageReplySink(std::string id, std::shared_ptr<PageChannel> channel) : id_(std::move(id)), channel_(channel) {}
   void resolve(std::string json_text) override { answer(true, json_text); }
   void reject(std::string json_text) override { answer(false, json_text); }
+  void resolve_bytes(std::vector<uint8_t> bytes) override {
+    if (answered_.exchange(true)) return;
+    channel_->run_script(reply_bytes_script(id_, bytes));
+  }
   bool answered() const { return answered_; }
 
  private:
@@ -284,7 +288,9 @@ void MainWindow::handle_message(const std::string& text) {
   std::string name = line->command;
   bool handled = false;
   try {
-    handled = app_.deliver_invocation(Invocation(std::move(line->command), std::move(line->payload), sink, &app_));
+    Caller caller{label_, label_, /*local=*/true};
+    handled = app_.deliver_invocation(
+        Invocation(std::move(line->command), std::move(line->payload), sink, &app_, std::move(caller)));
   } catch (...) {
     handled = true;  // the handler's invocation answered as it was destroyed
   }
