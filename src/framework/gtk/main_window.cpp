@@ -161,7 +161,11 @@ void MainWindow::configure_window() {
   gtk_window_set_focus_on_map(w, config.focus);
   if (config.maximized) gtk_window_maximize(w);
   if (config.fullscreen) gtk_window_fullscreen(w);
-  if (GdkPixbuf* icon = pixbuf_of(app_.context().default_window_icon)) {
+  // The installed icon in all its sizes where there is one; the built-in small one otherwise.
+  const std::string& icon_name = app_.context().identifier;
+  if (!icon_name.empty() && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon_name.c_str())) {
+    gtk_window_set_icon_name(w, icon_name.c_str());
+  } else if (GdkPixbuf* icon = pixbuf_of(app_.context().default_window_icon)) {
     gtk_window_set_icon(w, icon);
     g_object_unref(icon);
   }
