@@ -141,5 +141,26 @@ TEST_F(PlatformFacilities, NotificationsReachTheSessionsNotificationService) {
   EXPECT_EQ(received[0].desktop_entry, "com.morvane.app");
 }
 
+TEST_F(PlatformFacilities, TheWindowAnswersItsQueriesAndTheRestIsRefusedOrNotSupported) {
+  const json r = probe("queries.js").result;
+  const json& w = r["window"];
+  EXPECT_EQ(w["title"], json({{"ok", "Morvane"}}));
+  EXPECT_EQ(w["inner_size"], json({{"ok", {{"height", 820}, {"width", 1280}}}}));
+  EXPECT_EQ(w["scale_factor"], json({{"ok", 1}}));
+  EXPECT_EQ(w["is_visible"], json({{"ok", true}}));
+  EXPECT_EQ(w["is_resizable"], json({{"ok", true}}));
+  EXPECT_EQ(w["is_maximizable"], json({{"ok", true}}));
+  EXPECT_EQ(w["is_fullscreen"], json({{"ok", false}}));
+  EXPECT_EQ(w["get_all_windows"], json({{"ok", {"main"}}}));
+  EXPECT_EQ(r["monitorCount"], 1);
+  EXPECT_EQ(r["otherWindow"], json({{"err", "window `settings` not found"}}));
+  EXPECT_EQ(r["webviews"], json({{"ok", {{{"label", "main"}, {"windowLabel", "main"}}}}}));
+  EXPECT_EQ(r["webviewSize"], json({{"ok", {{"height", 820}, {"width", 1280}}}}));
+  EXPECT_EQ(r["app"], json({{{"ok", "Morvane"}}, {{"ok", "1.0.3"}}, {{"ok", "com.morvane.app"}}}));
+  EXPECT_EQ(r["menu"], json({{"err", "Command plugin:menu|new is not supported on this system"}}));
+  EXPECT_EQ(r["close"], json({{"err", "Command plugin:window|close not allowed by ACL"}}));
+  EXPECT_EQ(r["updater"], json({{"err", "Command plugin:updater|check not allowed by ACL"}}));
+}
+
 }  // namespace
 }  // namespace morvane::gtk_test

@@ -33,6 +33,15 @@ GdkWindowState state_of(GtkWindow* window) {
   return gdk ? gdk_window_get_state(gdk) : static_cast<GdkWindowState>(0);
 }
 
+// The window with the frame the window manager draws around it.
+Result<GdkRectangle> frame_of(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk) return CommandError{"the window is not shown"};
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  return frame;
+}
+
 bool prefers_dark() {
   GtkSettings* settings = gtk_settings_get_default();
   gboolean dark = FALSE;
@@ -81,11 +90,9 @@ void register_window_facility(FacilityTable& table, App& app, MainWindow& main) 
     return extent(width * scale, height * scale);
   });
   add(table, main, "outer_size", [](const Invocation&, GtkWindow* w, int scale) -> Result<json> {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
-    if (!gdk) return CommandError{"the window is not shown"};
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk, &frame);
-    return extent(frame.width * scale, frame.height * scale);
+    auto frame = frame_of(w);
+    if (!frame.ok()) return frame.error();
+    return extent(frame->width * scale, frame->height * scale);
   });
   add(table, main, "inner_position", [](const Invocation&, GtkWindow* w, int scale) -> Result<json> {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
@@ -95,11 +102,9 @@ void register_window_facility(FacilityTable& table, App& app, MainWindow& main) 
     return point(x * scale, y * scale);
   });
   add(table, main, "outer_position", [](const Invocation&, GtkWindow* w, int scale) -> Result<json> {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
-    if (!gdk) return CommandError{"the window is not shown"};
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk, &frame);
-    return point(frame.x * scale, frame.y * scale);
+    auto frame = frame_of(w);
+    if (!frame.ok()) return frame.error();
+    return point(frame->x * scale, frame->y * scale);
   });
   add(table, main, "available_monitors", [display](const Invocation&, GtkWindow*, int) -> Result<json> {
     json list = json::array();
