@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 
+#include "base/file.h"
 #include "base/utf8.h"
 #include "framework/app.h"
 #include "framework/facilities.h"
@@ -24,16 +23,15 @@ constexpr char kPrefix[] = "plugin:fs|";
 
 class OpenFile final : public Resource {
  public:
-  OpenFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
-  ~OpenFile() override { ::close(fd_); }
+  OpenFile(UniqueFd fd, fs::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
   Result<void> write(const std::vector<uint8_t>& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return write_all(fd_, bytes, path_);
+    return write_all(fd_.get(), bytes, path_);
   }
 
  private:
   std::mutex mutex_;
-  int fd_;
+  UniqueFd fd_;
   fs::path path_;
 };
 
@@ -186,16 +184,16 @@ class FileCommands {
       flag[i] = *value;
     }
     const bool read = flag[0], write = flag[1] || flag[2], append = flag[2];
-    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     if (append) flags |= O_APPEND;
     if (flag[3]) flags |= O_TRUNC;
     if (flag[4] || flag[5]) flags |= O_CREAT;
     if (flag[5]) flags |= O_EXCL;
     auto mode = mode_of(inv, t->options);
     if (!mode.ok()) return mode.error();
-    int fd = ::open(t->path.c_str(), flags, mode->value_or(0666));
-    if (fd < 0) return file_error("opening", t->path, std::strerror(errno));
-    return Reply::value(resources_->add(std::make_shared<OpenFile>(fd, t->path)));
+    auto fd = open_file(t->path, flags, mode->value_or(0666));
+    if (!fd.ok()) return file_error("opening", t->path, fd.error().text);
+    return Reply::value(resources_->add(std::make_shared<OpenFile>(std::move(*fd), t->path)));
   }
 
   // Replies how many bytes were written.

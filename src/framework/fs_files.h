@@ -23,7 +23,8 @@ struct WriteOptions {
 };
 
 // Without `append` the file is replaced whole: the bytes go to a new file beside it, which then
-// takes its place, so a failed write leaves the old content as it was.
+// takes its place, so a failed write leaves the old content as it was. A new file gets the usual
+// mode (0666 less the umask) unless `mode` says otherwise.
 Result<void> write_whole_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                               const WriteOptions& options);
 

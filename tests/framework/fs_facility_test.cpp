@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "base/file.h"
 #include "facility_driver.h"
 #include "support/temp_dir.h"
 
@@ -91,7 +92,7 @@ TEST_F(FileCommands, WriteOptionsDecideAboutExistingAndMissingFiles) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_NE(call("write_file", {{"path", file}, {"data", "x"}, {"options", {{"createNew", true}}}})
                 .error()
-                .find("exists already"),
+                .find("File exists"),
             std::string::npos);
   EXPECT_TRUE(call("write_file", {{"path", file}, {"data", " zwei"}, {"options", {{"append", true}}}}).ok);
   EXPECT_TRUE(call("write_file", {{"path", file}, {"data", "drei"}}).ok);
@@ -100,6 +101,19 @@ TEST_F(FileCommands, WriteOptionsDecideAboutExistingAndMissingFiles) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // a replaced file keeps its mode
   EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1);  // no temporary left
 }
+
+#ifdef MORVANE_TEST_HOOKS
+TEST_F(FileCommands, AFailedReplaceLeavesTheOldContent) {
+  testing_support::write_file(data_ / "konto.csv", "alt");
+  fail_writes_after_for_testing(2);
+  auto failed = call("write_file", {{"path", in_data("konto.csv")}, {"data", "neuer Inhalt"}});
+  fail_writes_after_for_testing(std::nullopt);
+  EXPECT_FALSE(failed.ok);
+  EXPECT_NE(failed.error().find("No space left on device"), std::string::npos) << failed.value;
+  EXPECT_EQ(testing_support::read_file(data_ / "konto.csv"), "alt");
+  EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1);  // no temporary left
+}
+#endif
 
 TEST_F(FileCommands, OpenedFilesTakeWritesUntilClosed) {
   auto rid = call("open", {{"path", in_data("log.txt")}, {"options", {{"write", true}, {"create", true}}}});
