@@ -1,6 +1,7 @@
 // Time from starting the desktop program to the start page's first paint, in a real WebKitGTK
 // under Xvfb: the probe build reports once two animation frames have passed after the page has
-// loaded, and exits. Wall time is measured from fork to that report.
+// loaded, and exits. Wall time is measured from fork to that report. And the time from pressing
+// "Entsperren" on the lock screen to the dashboard's first paint, on the page's own clock.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,8 +20,10 @@ namespace {
 
 using morvane::gtk_test::XvfbDisplay;
 
-// Starts the probe and returns the seconds until its first-paint line, or a negative value.
-double time_to_first_paint(const std::string& display, const morvane::testing_support::TempDir& tmp, double* page_ms) {
+// Starts the probe with `script` (none: only the first paint) and returns the seconds until the
+// line starting with `marker`, whose number is put into `*page_ms`; a negative value on failure.
+double run_probe(const std::string& display, const morvane::testing_support::TempDir& tmp, const char* script,
+                 const std::string& marker, double* page_ms) {
   int out[2];
   if (::pipe(out) != 0) return -1;
   auto start = std::chrono::steady_clock::now();
@@ -37,7 +40,11 @@ double time_to_first_paint(const std::string& display, const morvane::testing_su
     ::setenv("GTK_A11Y", "none", 1);
     ::setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (tmp / "run").c_str(), 1);
-    ::execl(MORVANE_GTK_PROBE, "morvane_gtk_probe", "--first-paint", static_cast<char*>(nullptr));
+    if (script) {
+      ::execl(MORVANE_GTK_PROBE, "morvane_gtk_probe", "--script", script, static_cast<char*>(nullptr));
+    } else {
+      ::execl(MORVANE_GTK_PROBE, "morvane_gtk_probe", "--first-paint", static_cast<char*>(nullptr));
+    }
     ::_exit(127);
   }
   ::close(out[1]);
@@ -46,10 +53,10 @@ double time_to_first_paint(const std::string& display, const morvane::testing_su
   double seconds = -1;
   for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
     text.append(buffer, static_cast<size_t>(n));
-    size_t at = text.find("morvane-first-paint ");
+    size_t at = text.find(marker);
     if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      *page_ms = std::atof(text.c_str() + at + 20);
+      *page_ms = std::atof(text.c_str() + at + marker.size());
       break;
     }
   }
@@ -70,7 +77,7 @@ void BM_StartToFirstPaint(benchmark::State& state) {
   double page_ms_total = 0;
   for (auto _ : state) {
     double page_ms = 0;
-    double seconds = time_to_first_paint(display.display(), tmp, &page_ms);
+    double seconds = run_probe(display.display(), tmp, nullptr, "morvane-first-paint ", &page_ms);
     if (seconds < 0) {
       state.SkipWithError("the probe reported no first paint");
       return;
@@ -81,6 +88,31 @@ void BM_StartToFirstPaint(benchmark::State& state) {
   state.counters["page_clock_ms"] = benchmark::Counter(page_ms_total, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Each iteration is a fresh data folder: the script sets the database up through the screens,
+// locks it, then unlocks it and reports the milliseconds until the dashboard has painted. The
+// unlock includes the key derivation of the encrypted database.
+void BM_UnlockToDashboard(benchmark::State& state) {
+  auto xvfb = XvfbDisplay::find_xvfb();
+  if (!xvfb) {
+    state.SkipWithError("Xvfb is not installed");
+    return;
+  }
+  XvfbDisplay display(*xvfb);
+  for (auto _ : state) {
+    morvane::testing_support::TempDir tmp;
+    ::mkdir((tmp / "run").c_str(), 0700);
+    double page_ms = 0;
+    if (run_probe(display.display(), tmp, MORVANE_BENCH_SCRIPTS "/unlock_to_dashboard.js", "morvane-probe ", &page_ms) <
+            0 ||
+        page_ms <= 0) {
+      state.SkipWithError("the page reported no unlock time");
+      return;
+    }
+    state.SetIterationTime(page_ms / 1000);
+  }
+}
+BENCHMARK(BM_UnlockToDashboard)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 import { defineConfig } from "vite";
+import { svelte } from "@sveltejs/vite-plugin-svelte";
 import { productImages } from "./build/product-images";
 
 export default defineConfig({
-  plugins: [productImages()],
+  plugins: [svelte(), productImages()],
   // The window loads the development server from here in development builds.
   server: { port: 1420, strictPort: true },
   build: {

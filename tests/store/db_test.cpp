@@ -109,7 +109,8 @@ TEST(Transaction, CommitsOrRollsBackWhenLeftUncommitted) {
   auto insert = conn->prepare("INSERT INTO t VALUES (?1, ?2)");
   ASSERT_TRUE(insert.ok());
   for (int i = 0; i < 3; ++i) {
-    const SqlValue row[] = {i, std::to_string(i)};
+    const std::string text = std::to_string(i);  // values borrow their texts: it must outlive the call
+    const SqlValue row[] = {i, text};
     ASSERT_TRUE(insert->execute(Params(row)).ok());  // bulk work: one statement, a span per row
   }
   ASSERT_TRUE(tx->commit().ok());

@@ -1,80 +1,33 @@
-// First form of the front end: once this module has loaded it replaces the splash screen with
-// a placeholder screen and shows that a command round trip to the native side works.
+// The front end's entry: replaces the start page's splash screen with the application.
 import "./fonts.css";
+import { mount } from "svelte";
+import App from "./App.svelte";
+import { lang } from "./lib/i18n/i18n.svelte";
+import { api, installGlobalErrorLog, notify } from "./lib/services.svelte";
+import { refreshStatus } from "./lib/session.svelte";
+import { applyTheme, storedTheme } from "./lib/theme";
+import { t } from "./lib/i18n/i18n.svelte";
 
-type Invoke = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+const kTrayToldKey = "finanz.trayNoticeShown";
 
-declare global {
-  interface Window {
-    __MORVANE__?: { invoke: Invoke };
-  }
-}
+installGlobalErrorLog();
+applyTheme(storedTheme(), false);
+document.documentElement.lang = lang();
 
-const statusTexts: Record<string, string> = {
-  needs_setup: "Noch keine Datenbank angelegt",
-  needs_migration: "Datenbank muss verschlüsselt werden",
-  locked: "Datenbank gesperrt",
-  unlocked: "Datenbank entsperrt",
-};
-
-// The style sheet carries only the font faces; screens style their elements directly.
-function element(tag: string, style: Partial<CSSStyleDeclaration>, text?: string): HTMLElement {
-  const el = document.createElement(tag);
-  Object.assign(el.style, style);
-  if (text !== undefined) el.textContent = text;
-  return el;
-}
-
-async function showDatabaseStatus(line: HTMLElement): Promise<void> {
-  const bridge = window.__MORVANE__;
-  if (!bridge) {
-    line.textContent = "Keine Verbindung zur Anwendung";
-    return;
-  }
+// Closing the window keeps the program in the tray; the user hears of it the first time.
+api().on("tray-minimized", () => {
   try {
-    const status = await bridge.invoke("db_status", {});
-    line.textContent = typeof status === "string" ? (statusTexts[status] ?? status) : JSON.stringify(status);
-  } catch (error) {
-    line.textContent = `Fehler: ${String(error)}`;
-    line.style.color = "#b91c1c";
+    if (localStorage.getItem(kTrayToldKey)) return;
+    localStorage.setItem(kTrayToldKey, "1");
+  } catch {
+    // told again next time: better than never
   }
-}
-
-function mount(root: HTMLElement): void {
-  const screen = element("main", {
-    display: "flex",
-    flexDirection: "column",
-    alignItems: "center",
-    justifyContent: "center",
-    gap: "8px",
-    height: "100vh",
-    background: "#fafaf9",
-    color: "#18181b",
-    fontFamily: "'Inter', -apple-system, BlinkMacSystemFont, 'Segoe UI', Roboto, sans-serif",
-  });
-  const logo = element("img", { width: "64px", height: "64px", marginBottom: "12px" }) as HTMLImageElement;
-  logo.src = "/morvane-logo.png";
-  logo.alt = "Morvane";
-  const status = element(
-    "p",
-    { marginTop: "24px", fontSize: "14px", fontWeight: "500", color: "#1e3a5f" },
-    "Verbindung wird geprüft …",
-  );
-  status.id = "db-status";
-  screen.append(
-    logo,
-    element("h1", { margin: "0", fontFamily: "'Fraunces', serif", fontSize: "28px", fontWeight: "800" }, "Morvane"),
-    element(
-      "p",
-      { margin: "0", color: "#71717a", fontSize: "13px", letterSpacing: "0.05em" },
-      "Dein persönlicher Finanzmanager",
-    ),
-    status,
-  );
-  root.replaceChildren(screen);
-  document.body.style.background = "#fafaf9";
-  void showDatabaseStatus(status);
-}
+  notify(t("frame.trayNotice"));
+});
 
 const root = document.getElementById("root");
-if (root) mount(root);
+if (root) {
+  root.replaceChildren();
+  mount(App, { target: root });
+  void refreshStatus();
+}

@@ -105,12 +105,44 @@ void run_page_probe(WebKitWebView* view, const ProbeOptions& options, App& app) 
   }
 }
 
+struct SnapshotRequest {
+  WebKitWebView* view;  // holds a reference until the picture is written
+  std::string path;
+};
+
+void on_requested_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<SnapshotRequest*>(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  bool ok = false;
+  if (surface) {
+    ok = cairo_surface_write_to_png(surface, request->path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+  } else {
+    std::cout << "morvane-probe-error " << (error ? error->message : "snapshot failed") << std::endl;
+  }
+  if (error) g_error_free(error);
+  const std::string answer = std::string("window.__morvaneProbeSnapshotDone && window.__morvaneProbeSnapshotDone(") +
+                             (ok ? "true" : "false") + ");";
+  webkit_web_view_evaluate_javascript(request->view, answer.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_object_unref(request->view);
+  delete request;
+}
+
 void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   gchar* text = jsc_value_to_string(value);
+  const std::string_view message(text);
+  constexpr std::string_view kSnapshot = "snapshot:";
   // gtk_window_close() takes the same road as the close button: a delete event first.
   GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  if (GTK_IS_WINDOW(window) && std::string_view(text) == "close") gtk_window_close(GTK_WINDOW(window));
+  if (GTK_IS_WINDOW(window) && message == "close") gtk_window_close(GTK_WINDOW(window));
+  if (message.starts_with(kSnapshot)) {
+    auto* request =
+        new SnapshotRequest{WEBKIT_WEB_VIEW(g_object_ref(view)), std::string(message.substr(kSnapshot.size()))};
+    webkit_web_view_get_snapshot(request->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                 on_requested_snapshot, request);
+  }
   g_free(text);
 }
 

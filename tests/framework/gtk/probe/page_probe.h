@@ -21,7 +21,8 @@ struct ProbeOptions {
   // Runs at the start of every page of the local origin, before the page's own scripts.
   std::string probe_start_script;
   // Lets the probe script send the window a close request, as its close button would: by posting
-  // "close" to window.webkit.messageHandlers.morvaneProbe.
+  // "close" to window.webkit.messageHandlers.morvaneProbe; and take a picture of the visible page
+  // by posting "snapshot:<png path>" there, answered by window.__morvaneProbeSnapshotDone(ok).
   bool probe_window_control = false;
   // Copies the page's console messages to stdout.
   bool page_console_to_stdout = false;

@@ -1,0 +1,27 @@
+# The front end's own checks: strict type checks, unit tests, the size of the first script, and
+# the end-to-end runs in the real window (pictures of every screen in the build tree). None of
+# them changes with a sanitizer, so the sanitizer build leaves them out.
+if(MORVANE_SANITIZE)
+  return()
+endif()
+find_program(MORVANE_NPM npm REQUIRED)
+set(morvane_ui_dir "${PROJECT_SOURCE_DIR}/ui")
+
+add_test(NAME ui.svelte_check COMMAND "${MORVANE_NPM}" run --silent check WORKING_DIRECTORY "${morvane_ui_dir}")
+add_test(NAME ui.vitest COMMAND "${MORVANE_NPM}" run --silent test WORKING_DIRECTORY "${morvane_ui_dir}")
+set_tests_properties(ui.svelte_check ui.vitest PROPERTIES ENVIRONMENT "NO_COLOR=1;FORCE_COLOR=0")
+add_test(NAME ui.entry_script_size
+         COMMAND node "${morvane_ui_dir}/build/check_entry_size.mjs" "${MORVANE_UI_DIST}" 250)
+
+if(MORVANE_BUILD_GTK AND TARGET morvane_gtk_probe)
+  find_program(MORVANE_XVFB Xvfb)
+  if(MORVANE_XVFB)
+    foreach(scenario security persistence finance migration profiles)
+      add_test(NAME ui.e2e.${scenario}
+               COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/../tests/ui/ui_e2e.py"
+                       "$<TARGET_FILE:morvane_gtk_probe>" "${morvane_ui_dir}/node_modules/axe-core/axe.min.js"
+                       "${CMAKE_BINARY_DIR}/ui-screens" ${scenario})
+      set_tests_properties(ui.e2e.${scenario} PROPERTIES TIMEOUT 900)
+    endforeach()
+  endif()
+endif()

@@ -1,0 +1,80 @@
+// Password change and a new recovery key in the settings; a second profile created, opened,
+// renamed and deleted; the window's close request told once.
+await setupDatabase("Sicher123");
+await keepRecoveryKey();
+
+await openSettings("security");
+fill($("#pw-current"), "Sicher123");
+fill($("#pw-new"), "Anders789");
+fill($("#pw-repeat"), "Anders789");
+await settle();
+click($("[data-section-panel=security] form button[type=submit]"), "change password");
+await waitFor(() => $("dialog[open] [data-testid=recovery-key]"), "the new key after the change");
+check(!$("dialog[open] header button"), "the key dialog cannot be dismissed unread");
+await snap("password-changed-key");
+click($("dialog[open] input[type=checkbox]"), "kept it");
+await settle();
+click($("dialog[open] button.primary"), "continue");
+await settle();
+fill($("#newkey-password"), "Anders789");
+await settle();
+click(byText("button", "Schlüssel erstellen"), "new recovery key");
+await waitFor(() => $("dialog[open] [data-testid=recovery-key]"), "the regenerated key");
+click($("dialog[open] input[type=checkbox]"), "kept it");
+await settle();
+click($("dialog[open] button.primary"), "continue");
+await settle();
+
+// A second profile, with a password of its own.
+await openSettings("profiles");
+fill($("#profile-name"), "Alex");
+fill($("#profile-password"), "Profil123");
+fill($("#profile-repeat"), "Profil123");
+await settle();
+click($("[data-section-panel=profiles] form button[type=submit]"), "create profile");
+await waitFor(() => $("dialog[open] [data-testid=recovery-key]"), "the new profile's key");
+check(/Alex/.test($("dialog[open] h2").textContent), "the key names the profile");
+click($("dialog[open] input[type=checkbox]"), "kept it");
+await settle();
+click($("dialog[open] button.primary"), "continue");
+await waitFor(() => $$("[data-testid=profile-list] > li").length === 2, "two profiles");
+await snap("settings-profiles-two");
+click(byText("[data-section-panel=profiles] button", "Wechseln"), "switch");
+await waitFor(() => $("#lock-profile"), "the lock screen with the profile choice");
+check($("#lock-profile").value === "2", "the lock screen opens the chosen profile");
+await snap("lock-two-profiles");
+await unlock("Profil123");
+
+await openSettings("profiles");
+click(byText("[data-section-panel=profiles] button", "Umbenennen"), "rename");
+fill(await waitFor(() => $("#rename-name"), "the rename dialog"), "Alex M.");
+click($("dialog[open] footer button.primary"), "save name");
+await waitFor(() => byText("[data-section-panel=profiles] strong", "Alex M."), "the new name");
+click(byText("[data-section-panel=profiles] button", "Löschen"), "delete profile");
+fill(await waitFor(() => $("#delete-profile-password"), "the delete dialog"), "Profil123");
+await settle();
+click($("dialog[open] footer button.danger"), "delete now");
+await waitFor(() => $("[data-screen=lock]"), "the lock screen of the first profile");
+const profiles = await window.__MORVANE__.invoke("profiles_list", {});
+check(profiles.length === 1 && profiles[0].id === 1, "one profile left");
+await unlock("Anders789");
+
+// Closing the window keeps the program in the tray; the user is told the first time only.
+window.webkit.messageHandlers.morvaneProbe.postMessage("close");
+await sleep(400);
+window.webkit.messageHandlers.morvaneProbe.postMessage("close");
+await sleep(400);
+const told = $$("[role=status] p").filter((p) => /Infobereich/.test(p.textContent)).length;
+check(told === 1, "told of the tray once, not " + told + " times");
+
+// A failure of the interface itself lands in the log.
+setTimeout(() => {
+  throw new Error("e2e interface failure");
+});
+await sleep(300);
+const log = await waitFor(async () => {
+  const text = await window.__MORVANE__.invoke("log_get", { lines: 50 });
+  return /\[ERROR\] \[window\] .*e2e interface failure/.test(text) ? text : "";
+}, "the interface's error in the log");
+check(!!log, "interface error logged");
+return report();

@@ -1,0 +1,83 @@
+// Numbers, euro amounts and dates for the chosen language, all through Intl.
+import type { Lang } from "./i18n/messages";
+import type { TxType } from "./api/records";
+
+const locales: Record<Lang, string> = { de: "de-DE", en: "en-GB" };
+
+const cache = new Map<string, Intl.NumberFormat | Intl.DateTimeFormat>();
+function cached<T extends Intl.NumberFormat | Intl.DateTimeFormat>(key: string, make: () => T): T {
+  let f = cache.get(key);
+  if (!f) {
+    f = make();
+    cache.set(key, f);
+  }
+  return f as T;
+}
+
+export function formatMoney(amount: number, lang: Lang): string {
+  return cached(`money:${lang}`, () =>
+    new Intl.NumberFormat(locales[lang], { style: "currency", currency: "EUR" }),
+  ).format(amount);
+}
+
+// An amount with its direction: "+" for income, "−" for an expense.
+export function formatSignedMoney(amount: number, type: TxType, lang: Lang): string {
+  return (type === "in" ? "+" : "−") + formatMoney(Math.abs(amount), lang);
+}
+
+export function formatNumber(value: number, lang: Lang): string {
+  return cached(`number:${lang}`, () => new Intl.NumberFormat(locales[lang])).format(value);
+}
+
+export function formatBytes(bytes: number, lang: Lang): string {
+  const units = ["B", "KB", "MB", "GB"];
+  let value = bytes;
+  let unit = 0;
+  while (value >= 1024 && unit < units.length - 1) {
+    value /= 1024;
+    unit++;
+  }
+  const digits = unit === 0 ? 0 : 1;
+  return `${new Intl.NumberFormat(locales[lang], { maximumFractionDigits: digits }).format(value)} ${units[unit]}`;
+}
+
+// A stored date "YYYY-MM-DD" as the language writes it; other text is shown as it is.
+export function formatDate(iso: string, lang: Lang): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso);
+  if (!m) return iso;
+  const date = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
+  return cached(`date:${lang}`, () =>
+    new Intl.DateTimeFormat(locales[lang], { day: "2-digit", month: "2-digit", year: "numeric", timeZone: "UTC" }),
+  ).format(date);
+}
+
+// A month key "YYYY-MM" as "März 2024" / "March 2024".
+export function formatMonth(month: string, lang: Lang): string {
+  const m = /^(\d{4})-(\d{2})$/.exec(month);
+  if (!m) return month;
+  const date = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, 1));
+  return cached(`month:${lang}`, () =>
+    new Intl.DateTimeFormat(locales[lang], { month: "long", year: "numeric", timeZone: "UTC" }),
+  ).format(date);
+}
+
+// Seconds since 1970 as local date and time.
+export function formatTimestamp(seconds: number, lang: Lang): string {
+  return cached(`ts:${lang}`, () =>
+    new Intl.DateTimeFormat(locales[lang], { dateStyle: "medium", timeStyle: "short" }),
+  ).format(new Date(seconds * 1000));
+}
+
+// An RFC 3339 time as local date and time; unreadable text is shown as it is.
+export function formatIsoTime(text: string, lang: Lang): string {
+  const ms = Date.parse(text);
+  return Number.isNaN(ms) ? text : formatTimestamp(ms / 1000, lang);
+}
+
+// Today as "YYYY-MM-DD" in local time, the form transactions store.
+export function todayIso(now: Date = new Date()): string {
+  const y = now.getFullYear();
+  const m = String(now.getMonth() + 1).padStart(2, "0");
+  const d = String(now.getDate()).padStart(2, "0");
+  return `${y}-${m}-${d}`;
+}

@@ -1,0 +1,34 @@
+// The chosen language as reactive state: markup that calls t() updates when it changes.
+import { isLang, translate, type Lang, type MessageKey, type Params } from "./messages";
+
+export const kLangStorageKey = "finanz.lang";
+
+function storedLang(): Lang {
+  try {
+    const value = localStorage.getItem(kLangStorageKey);
+    if (isLang(value)) return value;
+  } catch {
+    // storage unavailable: the default applies
+  }
+  return "de";
+}
+
+let current = $state<Lang>(storedLang());
+
+export function lang(): Lang {
+  return current;
+}
+
+export function setLang(value: Lang): void {
+  current = value;
+  document.documentElement.lang = value;
+  try {
+    localStorage.setItem(kLangStorageKey, value);
+  } catch {
+    // the setting in the database still carries the choice
+  }
+}
+
+export function t(key: MessageKey, params?: Params): string {
+  return translate(current, key, params);
+}

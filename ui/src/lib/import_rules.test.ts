@@ -1,0 +1,26 @@
+import { describe, expect, it } from "vitest";
+import type { ImportRule } from "./api/records";
+import { matchingRule, ruleMatches } from "./import_rules";
+
+const rule = (matchType: string, matchValue: string, category: string | null = "X", id = 1): ImportRule => ({
+  id, matchType, matchValue, category, descOverride: null, usedCount: 1,
+});
+
+describe("import rule matching", () => {
+  it.each([
+    ["contains", "rewe", "Kartenzahlung REWE Markt", true],
+    ["exact", "netflix", "  NETFLIX ", true],
+    ["exact", "netflix", "Netflix Abo", false],
+    ["starts_with", "dauerauftrag", "Dauerauftrag Miete", true],
+    ["starts_with", "miete", "Dauerauftrag Miete", false],
+    ["unknown kind counts as contains", "abo", "Spotify Abo", true],
+    ["contains", "  ", "anything", false],
+  ])("%s %s in %s", (type, value, desc, expected) => {
+    expect(ruleMatches(rule(type, value), desc)).toBe(expected);
+  });
+
+  it("takes the first matching rule with a category", () => {
+    const rules = [rule("contains", "rewe", null, 1), rule("contains", "rewe", "Lebensmittel", 2)];
+    expect(matchingRule(rules, "REWE")?.id).toBe(2);
+  });
+});
