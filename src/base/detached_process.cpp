@@ -13,13 +13,15 @@ extern char** environ;
 
 namespace morvane {
 
-std::error_code start_detached(std::string_view program, std::string_view argument) {
+std::error_code start_detached(std::string_view program, std::string_view argument, ChildStderr child_stderr) {
   if (program.find('\0') != std::string_view::npos || argument.find('\0') != std::string_view::npos)
     return {EINVAL, std::system_category()};
   posix_spawn_file_actions_t actions;
   if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return {rc, std::system_category()};
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (child_stderr == ChildStderr::kDiscard)
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::string program_text(program);
   std::string argument_text(argument);
   char* argv[] = {program_text.data(), argument_text.data(), nullptr};

@@ -7,9 +7,13 @@
 
 namespace morvane {
 
+// Whether the child's stderr is ours (for a helper's complaints) or /dev/null (a server that logs).
+enum class ChildStderr { kInherit, kDiscard };
+
 // Starts `program` (looked up in PATH) with `argument` as its one argument and returns at once. Its
 // stdin and stdout are /dev/null, since the console host speaks its protocol on ours; a background
 // thread collects its exit status, so no zombie remains. An argument holding NUL is refused.
-std::error_code start_detached(std::string_view program, std::string_view argument);
+std::error_code start_detached(std::string_view program, std::string_view argument,
+                               ChildStderr child_stderr = ChildStderr::kInherit);
 
 }  // namespace morvane
