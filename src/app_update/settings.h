@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/version.h"
 #include "net/http_client.h"
 
 namespace morvane::app_update {
 
 inline constexpr std::string_view kApiBase = "https://api.morvane.app/v1";
 inline constexpr std::string_view kUpdateHost = "morvane.app";
-inline constexpr std::string_view kAppVersion = MORVANE_APP_VERSION;
+inline constexpr std::string_view kAppVersion = kVersion;
 
 // The running build's system, sent with every request and naming its package in the manifest.
 inline constexpr std::string_view kOs = "linux";
