@@ -33,6 +33,7 @@ Result<void> update_install(framework::AppHandle& app, store::DbState& db, Updat
                    "Sicherung vor Update " + update.version + " angelegt (" + std::to_string(*copies) +
                        " Profil(e)), Installation startet");
 
+  if (!settings.installer) return on_update_install_error(CommandError{"no installer is configured"}, *db_path);
   if (auto installed = settings.installer->install(*bytes, update); !installed.ok())
     return on_update_install_error(installed.error(), *db_path);
   if (auto restarted = settings.installer->restart(app); !restarted.ok())

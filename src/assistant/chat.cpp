@@ -1,30 +1,17 @@
 #include "assistant/chat.h"
 
-#include <cstdio>
-#include <ctime>
+#include <string_view>
 
 namespace morvane::assistant {
 
 std::string chat_timestamp(store::TimePoint time) {
-  auto seconds = std::chrono::floor<std::chrono::seconds>(time);
-  long long nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(time - seconds).count();
-  std::time_t whole = std::chrono::system_clock::to_time_t(seconds);
-  std::tm tm{};
-  gmtime_r(&whole, &tm);
-  char buffer[64];
-  size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
-  std::string out(buffer, length);
-  if (nanos != 0) {
-    char fraction[32];
-    if (nanos % 1'000'000 == 0)
-      std::snprintf(fraction, sizeof fraction, ".%03lld", nanos / 1'000'000);
-    else if (nanos % 1'000 == 0)
-      std::snprintf(fraction, sizeof fraction, ".%06lld", nanos / 1'000);
-    else
-      std::snprintf(fraction, sizeof fraction, ".%09lld", nanos);
-    out += fraction;
-  }
-  return out + "+00:00";
+  std::string text = store::rfc3339_utc(time);  // nine fraction digits, unless on a whole second
+  size_t dot = text.find('.');
+  if (dot == std::string::npos) return text;
+  size_t end = text.size() - std::string_view("+00:00").size();
+  while (end - dot - 1 > 3 && text.compare(end - 3, 3, "000") == 0) end -= 3;
+  text.erase(end, text.size() - 6 - end);
+  return text;
 }
 
 Result<ChatEntry> chat_save(store::DbState& state, const std::string& question, const std::string& answer) {
