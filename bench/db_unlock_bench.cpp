@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "store/backups.h"
+#include "store/cipher.h"
 #include "store/db.h"
 #include "store/db_state.h"
 #include "store/lifecycle.h"

@@ -102,7 +102,7 @@ void BM_UpdateDownload(benchmark::State& state) {
         PendingUpdate{"1.1.0", std::nullopt, "https://morvane.app/releases/Morvane.AppImage", peer().signature};
     size_t baseline = heap_in_use();
     app.reset_peak();
-    auto done = update_download(app, update_state, settings);
+    auto done = update_download_with(app, update_state, settings);
     if (!done.ok()) state.SkipWithError(done.error().text.c_str());
     size_t peak = std::max(app.peak(), heap_in_use());
     peak_copies = std::max(peak_copies, static_cast<double>(peak - baseline) / kPackageBytes);

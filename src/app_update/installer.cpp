@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "base/hex.h"
+#include "base/io_error.h"
 #include "net/test_seams.h"
-#include "store/error_text.h"
 
 namespace morvane::app_update {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 CommandError errno_error(const std::string& what) {
-  return CommandError{what + ": " + store::io_error_text(std::error_code(errno, std::system_category()))};
+  return CommandError{what + ": " + io_error_text(std::error_code(errno, std::system_category()))};
 }
 
 std::string hex_of(const uint8_t* data, size_t size) {

@@ -3,6 +3,7 @@
 #include "json/writer.h"
 #include "net/json_body.h"
 #include "net/reason_phrase.h"
+#include "system/utilities.h"
 
 namespace morvane::app_update {
 namespace {
@@ -27,7 +28,14 @@ std::string feedback_body(const Feedback& feedback, std::string_view device_id) 
   return json::value_text(body);
 }
 
-Result<bool> api_send_feedback(const Feedback& feedback, std::string_view device_id, const MakerService& service) {
+Result<bool> api_send_feedback(const std::string& email, const std::string& subject, const std::string& message,
+                               const std::optional<std::string>& category,
+                               const std::optional<std::string>& screenshot) {
+  return send_feedback(default_maker_service(), Feedback{email, subject, message, category, screenshot},
+                       system::api_device_id());
+}
+
+Result<bool> send_feedback(const MakerService& service, const Feedback& feedback, std::string_view device_id) {
   auto client = maker_client(service, kServiceTimeout);
   if (!client.ok()) return CommandError{"client_error:" + client.error().text};
   auto url = net::Url::parse(service.api_base + "/feedback");
@@ -60,6 +68,6 @@ Result<nlohmann::json> fetch_update_notice(const MakerService& service) {
   return std::move(notice).value();
 }
 
-Result<nlohmann::json> api_check_update(const MakerService& service) { return fetch_update_notice(service); }
+Result<nlohmann::json> api_check_update() { return fetch_update_notice(default_maker_service()); }
 
 }  // namespace morvane::app_update

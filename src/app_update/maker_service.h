@@ -24,13 +24,16 @@ struct Feedback {
 // The compact body of nine members in key order; `device_id` is cut to its first 16 characters.
 std::string feedback_body(const Feedback& feedback, std::string_view device_id);
 
-// Posts the feedback; true for a status from 200 to 299, the body never read.
-Result<bool> api_send_feedback(const Feedback& feedback, std::string_view device_id,
-                               const MakerService& service = default_maker_service());
+// Posts the feedback with this device's identifier; true for a status from 200 to 299, the body
+// never read.
+Result<bool> api_send_feedback(const std::string& email, const std::string& subject, const std::string& message,
+                               const std::optional<std::string>& category,
+                               const std::optional<std::string>& screenshot);
+Result<bool> send_feedback(const MakerService& service, const Feedback& feedback, std::string_view device_id);
 
 // The notice the service gives for this version and platform, whatever its status, as long as
 // its body is JSON.
-Result<nlohmann::json> fetch_update_notice(const MakerService& service = default_maker_service());
-Result<nlohmann::json> api_check_update(const MakerService& service = default_maker_service());
+Result<nlohmann::json> api_check_update();
+Result<nlohmann::json> fetch_update_notice(const MakerService& service);
 
 }  // namespace morvane::app_update

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/io_error.h"
 #include "base/utf8.h"
 #include "store/backups.h"
 #include "store/clock.h"
-#include "store/error_text.h"
 #include "store/log.h"
 
 namespace morvane::app_update {
@@ -64,10 +64,10 @@ Result<size_t> backup_databases_before_update(const fs::path& data_dir) {
   std::string stamp = store::format_local(store::clock_now(), "%Y-%m-%d_%H%M%S");
   std::error_code ec;
   fs::directory_iterator it(data_dir, ec);
-  if (ec) return store::io_error(ec);
+  if (ec) return io_error(ec);
   std::vector<fs::path> databases;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return store::io_error(ec);
+    if (ec) return io_error(ec);
     std::error_code entry_error;
     if (!it->is_regular_file(entry_error) || entry_error) continue;  // links followed; unreadable ones skipped
     std::string name = it->path().filename().string();
@@ -78,8 +78,7 @@ Result<size_t> backup_databases_before_update(const fs::path& data_dir) {
   std::string copy_name = std::string(store::kBackupPrefix) + stamp + std::string(kPreUpdateSuffix);
   for (const fs::path& database : databases) {
     fs::path folder = store::backups_dir(database);
-    if (!fs::copy_file(database, folder / copy_name, fs::copy_options::overwrite_existing, ec))
-      return store::io_error(ec);
+    if (!fs::copy_file(database, folder / copy_name, fs::copy_options::overwrite_existing, ec)) return io_error(ec);
     prune_pre_update_copies(folder);
   }
   return databases.size();

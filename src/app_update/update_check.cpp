@@ -50,7 +50,12 @@ void log_update(framework::AppHandle& app, const std::string& message) {
 }
 
 Result<nlohmann::json> update_check(framework::AppHandle& app, UpdateState& state,
-                                    const std::optional<std::string>& lang, const UpdaterSettings& settings) {
+                                    const std::optional<std::string>& lang) {
+  return update_check_with(app, state, lang, default_updater_settings());
+}
+
+Result<nlohmann::json> update_check_with(framework::AppHandle& app, UpdateState& state,
+                                         const std::optional<std::string>& lang, const UpdaterSettings& settings) {
   std::string language = update_lang(lang);
   if (!settings.installer_kind) return notice_fallback(settings);
 

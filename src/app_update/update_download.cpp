@@ -1,10 +1,13 @@
 #include "app_update/update_commands.h"
 #include "json/writer.h"
-#include "store/poison_mutex.h"
 
 namespace morvane::app_update {
 
-Result<void> update_download(framework::AppHandle& app, UpdateState& state, const UpdaterSettings& settings) {
+Result<void> update_download(framework::AppHandle& app, UpdateState& state) {
+  return update_download_with(app, state, default_updater_settings());
+}
+
+Result<void> update_download_with(framework::AppHandle& app, UpdateState& state, const UpdaterSettings& settings) {
   PendingUpdate update;
   {
     auto pending = state.pending_update.lock();

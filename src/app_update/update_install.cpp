@@ -4,8 +4,12 @@
 
 namespace morvane::app_update {
 
-Result<void> update_install(framework::AppHandle& app, store::DbState& db, UpdateState& state,
-                            const UpdaterSettings& settings) {
+Result<void> update_install(framework::AppHandle& app, store::DbState& db, UpdateState& state) {
+  return update_install_with(app, db, state, default_updater_settings());
+}
+
+Result<void> update_install_with(framework::AppHandle& app, store::DbState& db, UpdateState& state,
+                                 const UpdaterSettings& settings) {
   PendingUpdate update;
   {
     auto pending = state.pending_update.lock();

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "store/poison_mutex.h"
+#include "base/poison_mutex.h"
 
 namespace morvane::app_update {
 
@@ -38,8 +38,9 @@ struct VerifiedPackage {
 };
 
 struct UpdateState {
-  store::PoisonMutex<std::optional<PendingUpdate>> pending_update;
-  store::PoisonMutex<std::optional<VerifiedPackage>> package_bytes;
+  static constexpr const char* kStateName = "UpdateState";  // as the state-not-managed text names it
+  PoisonMutex<std::optional<PendingUpdate>> pending_update;
+  PoisonMutex<std::optional<VerifiedPackage>> package_bytes;
 };
 
 }  // namespace morvane::app_update

@@ -6,7 +6,12 @@
 namespace morvane::assistant {
 
 Result<std::string> ai_analyze(const std::string& question, const std::string& context,
-                               const std::optional<std::string>& lang, const OllamaEndpoint& endpoint) {
+                               const std::optional<std::string>& lang) {
+  return ai_analyze_at(default_ollama_endpoint(), question, context, lang);
+}
+
+Result<std::string> ai_analyze_at(const OllamaEndpoint& endpoint, const std::string& question,
+                                  const std::string& context, const std::optional<std::string>& lang) {
   using Kind = GenerateOutcome::Kind;
   const Persona& persona = persona_for(lang);
   GenerateRequest request;

@@ -14,33 +14,27 @@ std::string chat_timestamp(store::TimePoint time) {
   return text;
 }
 
-Result<ChatEntry> chat_save(store::DbState& state, const std::string& question, const std::string& answer) {
-  auto conn = store::get_conn(state);
-  if (!conn.ok()) return conn.error();
+Result<ChatEntry> chat_save(store::Connection& conn, const std::string& question, const std::string& answer) {
   ChatEntry entry;
   entry.timestamp = chat_timestamp(store::clock_now());
-  auto inserted = (*conn)->execute("INSERT INTO ai_chat (timestamp, question, answer) VALUES (?1, ?2, ?3)",
-                                   {entry.timestamp, question, answer});
+  auto inserted = conn.execute("INSERT INTO ai_chat (timestamp, question, answer) VALUES (?1, ?2, ?3)",
+                               {entry.timestamp, question, answer});
   if (!inserted.ok()) return inserted.error();
-  entry.id = (*conn)->last_insert_rowid();
+  entry.id = conn.last_insert_rowid();
   entry.question = question;
   entry.answer = answer;
   return entry;
 }
 
-Result<std::vector<ChatEntry>> chat_get_all(store::DbState& state) {
-  auto conn = store::get_conn(state);
-  if (!conn.ok()) return conn.error();
-  return (*conn)->query<ChatEntry>("SELECT id, timestamp, question, answer FROM ai_chat ORDER BY id DESC LIMIT 100", {},
-                                   [](store::Row& row) {
-                                     return ChatEntry{row.i64(0), row.text(1), row.text(2), row.text(3)};
-                                   });
+Result<std::vector<ChatEntry>> chat_get_all(store::Connection& conn) {
+  return conn.query<ChatEntry>("SELECT id, timestamp, question, answer FROM ai_chat ORDER BY id DESC LIMIT 100", {},
+                               [](store::Row& row) {
+                                 return ChatEntry{row.i64(0), row.text(1), row.text(2), row.text(3)};
+                               });
 }
 
-Result<void> chat_clear(store::DbState& state) {
-  auto conn = store::get_conn(state);
-  if (!conn.ok()) return conn.error();
-  auto deleted = (*conn)->execute("DELETE FROM ai_chat");
+Result<void> chat_clear(store::Connection& conn) {
+  auto deleted = conn.execute("DELETE FROM ai_chat");
   if (!deleted.ok()) return deleted.error();
   return success();
 }

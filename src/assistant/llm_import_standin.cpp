@@ -3,9 +3,8 @@
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "json/value_readers.h"
-#include "json/writer.h"
+#include "json/value_writer.h"
 #include "net/json_body.h"
-#include "store/record_json.h"
 
 namespace morvane::import {
 namespace {
@@ -15,30 +14,6 @@ constexpr std::string_view kNotJson = "LLM-Antwort ist kein gültiges JSON: ";
 bool is_in_type(std::string_view type) {
   std::string_view trimmed = trim_unicode_space(type);
   return trimmed.size() == 2 && (trimmed[0] == 'i' || trimmed[0] == 'I') && (trimmed[1] == 'n' || trimmed[1] == 'N');
-}
-
-void serialize_skipped(std::string& out, const SkipCounts& skipped) {
-  out += "{\"pending\":";
-  json::write_uint(out, skipped.pending);
-  out += ",\"zero\":";
-  json::write_uint(out, skipped.zero);
-  out += '}';
-}
-
-void serialize_rows(std::string& out, const std::vector<ParsedRow>& rows) { store::serialize_list(out, rows); }
-
-void serialize_account_section(std::string& out, const AccountSection& section) {
-  out += "{\"label\":";
-  json::write_string(out, section.label);
-  out += ",\"key\":";
-  json::write_string(out, section.key);
-  out += ",\"items\":";
-  serialize_rows(out, section.items);
-  out += ",\"saldo\":";
-  json::write_string(out, section.saldo);
-  out += ",\"skipped\":";
-  serialize_skipped(out, section.skipped);
-  out += '}';
 }
 
 }  // namespace
@@ -113,22 +88,6 @@ PdfParseResult finish_item_result(std::string_view /*text*/, std::vector<ParsedR
   return result;
 }
 
-std::string serialize_parse_result(const PdfParseResult& result) {
-  std::string out = "{\"items\":";
-  serialize_rows(out, result.items);
-  out += ",\"saldo\":";
-  json::write_string(out, result.saldo);
-  out += ",\"skipped\":";
-  serialize_skipped(out, result.skipped);
-  out += ",\"accounts\":[";
-  for (size_t i = 0; i < result.accounts.size(); ++i) {
-    if (i) out += ',';
-    serialize_account_section(out, result.accounts[i]);
-  }
-  out += "],\"account_key\":";
-  json::write_string(out, result.account_key);
-  out += '}';
-  return out;
-}
+std::string serialize_parse_result(const PdfParseResult& result) { return json::json_text(result); }
 
 }  // namespace morvane::import

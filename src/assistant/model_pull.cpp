@@ -64,7 +64,11 @@ class PullProgress {
 
 }  // namespace
 
-Result<std::string> ollama_pull_model(framework::AppHandle& app, const OllamaEndpoint& endpoint) {
+Result<std::string> ollama_pull_model(framework::AppHandle& app) {
+  return ollama_pull_model_at(app, default_ollama_endpoint());
+}
+
+Result<std::string> ollama_pull_model_at(framework::AppHandle& app, const OllamaEndpoint& endpoint) {
   auto client = ollama_client(std::chrono::milliseconds(0));
   if (!client.ok()) return CommandError{"client_error:" + client.error().text};
   auto url = ollama_url(endpoint, "/api/pull");

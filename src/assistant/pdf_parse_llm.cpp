@@ -39,7 +39,11 @@ std::string_view clean_answer(std::string_view answer) {
 
 }  // namespace
 
-Result<import::PdfParseResult> pdf_parse_llm(const std::string& text, const OllamaEndpoint& endpoint) {
+Result<import::PdfParseResult> pdf_parse_llm(const std::string& text) {
+  return pdf_parse_llm_at(default_ollama_endpoint(), text);
+}
+
+Result<import::PdfParseResult> pdf_parse_llm_at(const OllamaEndpoint& endpoint, const std::string& text) {
   using Kind = GenerateOutcome::Kind;
   GenerateRequest request;
   request.prompt = statement_prompt(first_chars(text, kExcerptChars));

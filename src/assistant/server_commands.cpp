@@ -2,22 +2,14 @@
 
 #include "assistant/assistant_commands.h"
 #include "base/detached_process.h"
-#include "json/writer.h"
+#include "base/io_error.h"
 #include "net/json_body.h"
-#include "store/error_text.h"
 
 namespace morvane::assistant {
 
-std::string serialize_ai_status(const AiStatus& status) {
-  std::string out = "{\"modelReady\":";
-  json::write_bool(out, status.model_ready);
-  out += ",\"online\":";
-  json::write_bool(out, status.online);
-  out += '}';
-  return out;
-}
+Result<AiStatus> ai_status() { return ai_status_at(default_ollama_endpoint()); }
 
-Result<AiStatus> ai_status(const OllamaEndpoint& endpoint) {
+Result<AiStatus> ai_status_at(const OllamaEndpoint& endpoint) {
   auto client = ollama_client(std::chrono::seconds(2));
   if (!client.ok()) return client.error();
   auto url = ollama_url(endpoint, "/api/tags");
@@ -35,10 +27,10 @@ Result<AiStatus> ai_status(const OllamaEndpoint& endpoint) {
 }
 
 Result<std::string> ollama_start() {
-  std::error_code started = start_detached("ollama", "serve", ChildStderr::kDiscard);
+  std::error_code started = spawn_detached("ollama", "serve", ChildStderr::kDiscard);
   if (!started) return std::string("ok");
   if (started.value() == ENOENT) return CommandError{"ollama_not_installed"};
-  return CommandError{"start_failed:" + store::io_error_text(started)};
+  return CommandError{"start_failed:" + io_error_text(started)};
 }
 
 }  // namespace morvane::assistant

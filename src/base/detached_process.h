@@ -5,15 +5,20 @@
 #include <string_view>
 #include <system_error>
 
-namespace morvane {
+#include "base/result.h"
 
-// Whether the child's stderr is ours (for a helper's complaints) or /dev/null (a server that logs).
-enum class ChildStderr { kInherit, kDiscard };
+namespace morvane {
 
 // Starts `program` (looked up in PATH) with `argument` as its one argument and returns at once. Its
 // stdin and stdout are /dev/null, since the console host speaks its protocol on ours; a background
 // thread collects its exit status, so no zombie remains. An argument holding NUL is refused.
-std::error_code start_detached(std::string_view program, std::string_view argument,
-                               ChildStderr child_stderr = ChildStderr::kInherit);
+// Failures are the system's error text (io_error.h).
+Result<void> start_detached(std::string_view program, std::string_view argument);
+
+// Whether the child's stderr is ours (for a helper's complaints) or /dev/null (a server that logs).
+enum class ChildStderr { kInherit, kDiscard };
+
+// The same start, with the system's error code itself (ENOENT: no such program on PATH).
+std::error_code spawn_detached(std::string_view program, std::string_view argument, ChildStderr child_stderr);
 
 }  // namespace morvane

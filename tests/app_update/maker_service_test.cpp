@@ -26,7 +26,7 @@ TEST(FeedbackBody, NineMembersInKeyOrder) {
 TEST_F(MakerTest, FeedbackIsPostedAndJudgedByItsStatus) {
   server_.script("/v1/feedback", ScriptedReply::json(204, ""));
   Feedback feedback{"a@b.c", "s", "m", "bug", std::nullopt};
-  auto sent = api_send_feedback(feedback, "fedcba9876543210ffff", service_);
+  auto sent = send_feedback(service_, feedback, "fedcba9876543210ffff");
   ASSERT_TRUE(sent.ok()) << sent.error().text;
   EXPECT_TRUE(*sent);
   auto request = server_.requests().at(0);
@@ -37,14 +37,14 @@ TEST_F(MakerTest, FeedbackIsPostedAndJudgedByItsStatus) {
   EXPECT_EQ(request.body, feedback_body(feedback, "fedcba9876543210"));
 
   server_.script("/v1/feedback", ScriptedReply::json(500, R"({"error":"x"})"));
-  EXPECT_EQ(api_send_feedback(feedback, "d", service_).error().text, "server_error:500 Internal Server Error");
+  EXPECT_EQ(send_feedback(service_, feedback, "d").error().text, "server_error:500 Internal Server Error");
   server_.script("/v1/feedback", ScriptedReply::json(299, ""));
-  EXPECT_TRUE(api_send_feedback(feedback, "d", service_).ok());
+  EXPECT_TRUE(send_feedback(service_, feedback, "d").ok());
 }
 
 TEST_F(MakerTest, NoticeIsWhateverJsonTheServiceAnswers) {
   notice(404, R"({"latest":"1.1.0"})");
-  auto found = api_check_update(service_);
+  auto found = fetch_update_notice(service_);
   ASSERT_TRUE(found.ok()) << found.error().text;
   EXPECT_EQ(*found, nlohmann::json({{"latest", "1.1.0"}}));
   EXPECT_EQ(server_.requests().at(0).target, "/v1/update/check?version=1.0.3&os=linux&arch=x86_64");
@@ -59,7 +59,7 @@ TEST_F(MakerTest, UnreachableService) {
   MakerService closed = service_;
   closed.connect_to = {"api.morvane.app:443:127.0.0.1:" + std::to_string(testing_support::closed_loopback_port())};
   Feedback feedback{"a", "s", "m", std::nullopt, std::nullopt};
-  EXPECT_EQ(api_send_feedback(feedback, "d", closed).error().text.rfind("server_unreachable:", 0), 0u);
+  EXPECT_EQ(send_feedback(closed, feedback, "d").error().text.rfind("server_unreachable:", 0), 0u);
   EXPECT_EQ(fetch_update_notice(closed).error().text.rfind("network_error:", 0), 0u);
 
   MakerService untrusted = service_;  // the system's CAs do not know the test CA

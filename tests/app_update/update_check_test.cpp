@@ -18,7 +18,7 @@ const std::string kPackageUrl = "https://morvane.app/releases/1.1.0/Morvane.AppI
 TEST_F(MakerTest, CheckKeepsAFoundUpdate) {
   offer("1.1.0", kPackageUrl, "sig");
   **state_.package_bytes.lock() = VerifiedPackage{{"1.0.9", std::nullopt, kPackageUrl, "old"}, nullptr};
-  auto reply = update_check(app_, state_, std::nullopt, settings_);
+  auto reply = update_check_with(app_, state_, std::nullopt, settings_);
   ASSERT_TRUE(reply.ok()) << reply.error().text;
   EXPECT_EQ(json::value_text(*reply),
             R"({"available":true,"download_url":null,"latest_version":"1.1.0","mode":"install",)"
@@ -35,7 +35,7 @@ TEST_F(MakerTest, CheckWithoutNewerVersion) {
   **state_.package_bytes.lock() = VerifiedPackage{{"1.1.0", std::nullopt, kPackageUrl, "sig"}, nullptr};
   for (const char* version : {"1.0.3", "1.0.3+build.9", "1.0.3-rc.1", "0.9.0"}) {
     offer(version, kPackageUrl, "sig");
-    auto reply = update_check(app_, state_, std::nullopt, settings_);
+    auto reply = update_check_with(app_, state_, std::nullopt, settings_);
     ASSERT_TRUE(reply.ok()) << reply.error().text;
     EXPECT_EQ(json::value_text(*reply), R"({"available":false,"mode":"install"})") << version;
   }
@@ -45,7 +45,7 @@ TEST_F(MakerTest, CheckWithoutNewerVersion) {
 
 TEST_F(MakerTest, CheckReplyWithoutNotes) {
   offer("1.0.4", kPackageUrl, "sig", nullptr);
-  EXPECT_EQ((*update_check(app_, state_, "en", settings_))["release_notes"], nullptr);
+  EXPECT_EQ((*update_check_with(app_, state_, "en", settings_))["release_notes"], nullptr);
   EXPECT_NE(server_.requests().at(0).target.find("&lang=en"), std::string::npos);
 }
 
@@ -53,7 +53,7 @@ TEST_F(MakerTest, CheckFallsBackToTheNotice) {
   notice(200, R"({"mode":"install","latest":"1.1.0","a":1})");
   server_.script("/v1/update/manifest", ScriptedReply::json(500, "{}"));
   **state_.pending_update.lock() = PendingUpdate{"1.0.9", std::nullopt, kPackageUrl, "sig"};
-  auto reply = update_check(app_, state_, std::nullopt, settings_);
+  auto reply = update_check_with(app_, state_, std::nullopt, settings_);
   ASSERT_TRUE(reply.ok()) << reply.error().text;
   EXPECT_EQ(json::value_text(*reply), R"({"a":1,"latest":"1.1.0","mode":"download"})");
   EXPECT_TRUE(**state_.pending_update.lock());  // a fallback leaves the state alone
@@ -66,19 +66,19 @@ TEST_F(MakerTest, CheckFallsBackToTheNotice) {
   server_.script(
       "/v1/update/manifest",
       ScriptedReply::json(200, R"({"version":"2.0.0","platforms":{"windows-x86_64":{"url":"u","signature":"s"}}})"));
-  EXPECT_EQ((*update_check(app_, state_, std::nullopt, settings_))["mode"], "download");
+  EXPECT_EQ((*update_check_with(app_, state_, std::nullopt, settings_))["mode"], "download");
   EXPECT_NE(log_text().find("the manifest has no package for linux-x86_64"), std::string::npos);
 
   notice(200, R"("just text")");
-  EXPECT_EQ(*update_check(app_, state_, std::nullopt, settings_), "just text");
+  EXPECT_EQ(*update_check_with(app_, state_, std::nullopt, settings_), "just text");
   notice(200, "<html>");
-  EXPECT_EQ(update_check(app_, state_, std::nullopt, settings_).error().text.rfind("parse_error:", 0), 0u);
+  EXPECT_EQ(update_check_with(app_, state_, std::nullopt, settings_).error().text.rfind("parse_error:", 0), 0u);
 }
 
 TEST_F(MakerTest, CheckOfABuildWithoutInstallerKindAsksOnlyForTheNotice) {
   settings_.installer_kind.reset();
   notice(200, R"({"latest":"1.1.0"})");
-  auto reply = update_check(app_, state_, std::nullopt, settings_);
+  auto reply = update_check_with(app_, state_, std::nullopt, settings_);
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(json::value_text(*reply), R"({"latest":"1.1.0","mode":"download"})");
   EXPECT_EQ(server_.request_count("/v1/update/manifest"), 0u);

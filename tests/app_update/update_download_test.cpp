@@ -27,7 +27,7 @@ class DownloadTest : public MakerTest {
 
 TEST_F(DownloadTest, KeepsAVerifiedPackageWithItsRecord) {
   pending("/releases/p", package_, signer_.sign(package_));
-  auto done = update_download(app_, state_, settings_);
+  auto done = update_download_with(app_, state_, settings_);
   ASSERT_TRUE(done.ok()) << done.error().text;
   auto slot = state_.package_bytes.lock();
   ASSERT_TRUE(**slot);
@@ -47,7 +47,7 @@ TEST_F(DownloadTest, ReportsEveryPieceWithoutALength) {
       PendingUpdate{"1.1.0", std::nullopt, "https://morvane.app/p",
                     signer_.sign("abcdefgh", testing_support::MinisignSigner::Algorithm::kLegacy)};
   server_.script("/p", chunked);
-  ASSERT_TRUE(update_download(app_, state_, settings_).ok());
+  ASSERT_TRUE(update_download_with(app_, state_, settings_).ok());
   auto events = progress();
   ASSERT_GE(events.size(), 2u);
   for (const std::string& event : events) EXPECT_NE(event.find(R"("total":null)"), std::string::npos) << event;
@@ -55,7 +55,7 @@ TEST_F(DownloadTest, ReportsEveryPieceWithoutALength) {
 }
 
 TEST_F(DownloadTest, NothingPending) {
-  EXPECT_EQ(update_download(app_, state_, settings_).error().text, "update_none");
+  EXPECT_EQ(update_download_with(app_, state_, settings_).error().text, "update_none");
   EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -63,7 +63,7 @@ TEST_F(DownloadTest, RefusedSources) {
   for (const char* url :
        {"http://morvane.app/p", "https://downloads.morvane.app/p", "https://morvane.app:8443/p", "not a url"}) {
     **state_.pending_update.lock() = PendingUpdate{"1.1.0", std::nullopt, url, signer_.sign(package_)};
-    EXPECT_EQ(update_download(app_, state_, settings_).error().text, "update_bad_source") << url;
+    EXPECT_EQ(update_download_with(app_, state_, settings_).error().text, "update_bad_source") << url;
     EXPECT_NE(log_text().find(std::string("Update abgelehnt, Quelle nicht erlaubt: ") + url + "\n"), std::string::npos)
         << url;
   }
@@ -73,7 +73,7 @@ TEST_F(DownloadTest, RefusedSources) {
   // An explicit default port is the same address.
   pending("/p", package_, signer_.sign(package_));
   (*state_.pending_update.lock())->value().download_url = "https://morvane.app:443/p";
-  EXPECT_TRUE(update_download(app_, state_, settings_).ok());
+  EXPECT_TRUE(update_download_with(app_, state_, settings_).ok());
 }
 
 TEST_F(DownloadTest, FollowsRedirectsOnlyOnTheMakersDomain) {
@@ -84,7 +84,7 @@ TEST_F(DownloadTest, FollowsRedirectsOnlyOnTheMakersDomain) {
   hop.chunks = {"moved"};
   server_.script("/start", hop);
   (*state_.pending_update.lock())->value().download_url = "https://morvane.app/start";
-  ASSERT_TRUE(update_download(app_, state_, settings_).ok());
+  ASSERT_TRUE(update_download_with(app_, state_, settings_).ok());
   EXPECT_EQ(progress().back(), R"({"downloaded":100003,"total":100003})");
 
   for (const char* location :
@@ -92,7 +92,7 @@ TEST_F(DownloadTest, FollowsRedirectsOnlyOnTheMakersDomain) {
     hop.headers = {{"Location", location}};
     server_.script("/start", hop);
     size_t before = server_.requests().size();
-    EXPECT_EQ(update_download(app_, state_, settings_).error().text, "update_bad_source") << location;
+    EXPECT_EQ(update_download_with(app_, state_, settings_).error().text, "update_bad_source") << location;
     EXPECT_EQ(server_.requests().size(), before + 1) << "the refused hop is never requested";
     EXPECT_NE(log_text().find(std::string("Update abgelehnt, Quelle nicht erlaubt: ") + location), std::string::npos);
   }
@@ -100,26 +100,26 @@ TEST_F(DownloadTest, FollowsRedirectsOnlyOnTheMakersDomain) {
 
 TEST_F(DownloadTest, SignatureFailuresKeepTheEarlierPackage) {
   pending("/p", package_, signer_.sign(package_));
-  ASSERT_TRUE(update_download(app_, state_, settings_).ok());
+  ASSERT_TRUE(update_download_with(app_, state_, settings_).ok());
   auto earlier = kept_bytes();
   testing_support::MinisignSigner stranger;
   for (const std::string& signature : {signer_.sign(package_ + "x"), stranger.sign(package_), std::string("garbage"),
                                        signer_.sign_with_swapped_comment(std::span<const uint8_t>(
                                            reinterpret_cast<const uint8_t*>(package_.data()), package_.size()))}) {
     (*state_.pending_update.lock())->value().signature = signature;
-    EXPECT_EQ(update_download(app_, state_, settings_).error().text, "update_signature");
+    EXPECT_EQ(update_download_with(app_, state_, settings_).error().text, "update_signature");
   }
   EXPECT_EQ(kept_bytes(), earlier);
   EXPECT_NE(log_text().find("Update-Download fehlgeschlagen: update_signature\n"), std::string::npos);
 
   settings_.public_key = "not a key";
-  EXPECT_EQ(update_download(app_, state_, settings_).error().text, "update_signature");
+  EXPECT_EQ(update_download_with(app_, state_, settings_).error().text, "update_signature");
 }
 
 TEST_F(DownloadTest, TransferFailures) {
   **state_.pending_update.lock() = PendingUpdate{"1.1.0", std::nullopt, "https://morvane.app/missing", "s"};
   server_.script("/missing", ScriptedReply::json(404, "not here"));
-  EXPECT_EQ(update_download(app_, state_, settings_).error().text,
+  EXPECT_EQ(update_download_with(app_, state_, settings_).error().text,
             "update_download:the package request answered 404 Not Found");
   EXPECT_TRUE(progress().empty());
   EXPECT_NE(log_text().find("Update-Download fehlgeschlagen: update_download:the package request answered 404"),
@@ -130,16 +130,16 @@ TEST_F(DownloadTest, TransferFailures) {
   cut.cut_short = true;
   cut.announced_length = 1000;
   server_.script("/missing", cut);
-  std::string broken = update_download(app_, state_, settings_).error().text;
+  std::string broken = update_download_with(app_, state_, settings_).error().text;
   EXPECT_EQ(broken.rfind("update_download:", 0), 0u) << broken;
 }
 
 TEST_F(DownloadTest, PoisonedSlots) {
   pending("/p", package_, signer_.sign(package_));
   state_.package_bytes.poison();
-  EXPECT_EQ(update_download(app_, state_, settings_).error().text, store::kPoisonedLockText);
+  EXPECT_EQ(update_download_with(app_, state_, settings_).error().text, kPoisonedLockText);
   state_.pending_update.poison();
-  EXPECT_EQ(update_download(app_, state_, settings_).error().text, store::kPoisonedLockText);
+  EXPECT_EQ(update_download_with(app_, state_, settings_).error().text, kPoisonedLockText);
 }
 
 }  // namespace

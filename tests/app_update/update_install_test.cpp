@@ -51,9 +51,9 @@ class InstallTest : public MakerTest {
 };
 
 TEST_F(InstallTest, NothingToInstallLeavesTheDatabaseOpen) {
-  EXPECT_EQ(update_install(app_, db(), state_, settings_).error().text, "update_none");
+  EXPECT_EQ(update_install_with(app_, db(), state_, settings_).error().text, "update_none");
   **state_.pending_update.lock() = PendingUpdate{"1.1.0", std::nullopt, "https://morvane.app/p", "sig"};
-  EXPECT_EQ(update_install(app_, db(), state_, settings_).error().text, "update_not_downloaded");
+  EXPECT_EQ(update_install_with(app_, db(), state_, settings_).error().text, "update_not_downloaded");
   EXPECT_TRUE(connection_open());
   EXPECT_FALSE(fs::exists(dir_ / "install.log"));
 }
@@ -62,7 +62,7 @@ TEST_F(InstallTest, APackageOfAnEarlierRecordIsNeverInstalled) {
   downloaded("old package");
   // A later check found another update while the download ran: the package is not for it.
   **state_.pending_update.lock() = PendingUpdate{"1.2.0", std::nullopt, "https://morvane.app/p2", "sig2"};
-  EXPECT_EQ(update_install(app_, db(), state_, settings_).error().text, "update_not_downloaded");
+  EXPECT_EQ(update_install_with(app_, db(), state_, settings_).error().text, "update_not_downloaded");
   EXPECT_TRUE(connection_open());
 }
 
@@ -75,7 +75,7 @@ TEST_F(InstallTest, CopiesEveryProfileDatabaseThenInstallsAndRestarts) {
   fs::create_directories(dir_ / "finanz_p3.sqlite");
   downloaded("package bytes");
 
-  auto installed = update_install(app_, db(), state_, settings_);
+  auto installed = update_install_with(app_, db(), state_, settings_);
   ASSERT_TRUE(installed.ok()) << installed.error().text;
   EXPECT_FALSE(connection_open());
   EXPECT_EQ(testing_support::read_file(dir_ / "backups" / copy_name()), "first");
@@ -100,7 +100,7 @@ TEST_F(InstallTest, KeepsTheTwoNewestPreUpdateCopies) {
         "Morvane-backup-2019-01-01_000000-auto.sqlite", "Morvane-backup-2019-01-01_000000-prerestore.sqlite"})
     write(backups / name);
   downloaded("p");
-  ASSERT_TRUE(update_install(app_, db(), state_, settings_).ok());
+  ASSERT_TRUE(update_install_with(app_, db(), state_, settings_).ok());
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(backups))
     if (entry.is_regular_file()) left.insert(entry.path().filename().string());
@@ -113,7 +113,7 @@ TEST_F(InstallTest, KeepsTheTwoNewestPreUpdateCopies) {
 TEST_F(InstallTest, AFolderWithoutDatabasesStillInstalls) {
   fs::remove(dir_ / "finanz.sqlite");
   downloaded("p");
-  ASSERT_TRUE(update_install(app_, db(), state_, settings_).ok());
+  ASSERT_TRUE(update_install_with(app_, db(), state_, settings_).ok());
   EXPECT_NE(log_text().find("angelegt (0 Profil(e))"), std::string::npos);
   EXPECT_EQ(install_log().substr(0, 8), "install ");
 }
@@ -124,7 +124,7 @@ TEST_F(InstallTest, AFailedCopyStopsTheRunAndTheDatabaseStaysLocked) {
   write(dir_ / "finanz_p3.sqlite", "third");
   write(dir_ / "backups" / "finanz_p2", "a file where the second profile's folder belongs");
   downloaded("p");
-  std::string failed = update_install(app_, db(), state_, settings_).error().text;
+  std::string failed = update_install_with(app_, db(), state_, settings_).error().text;
   EXPECT_EQ(failed.rfind("update_backup_failed:", 0), 0u) << failed;
   EXPECT_TRUE(fs::exists(dir_ / "backups" / copy_name()));
   EXPECT_FALSE(fs::exists(dir_ / "backups" / "finanz_p3" / copy_name()));
@@ -137,7 +137,7 @@ TEST_F(InstallTest, AnInstallerFailureIsReported) {
   write(dir_ / "finanz.sqlite");
   downloaded("p");
   settings_.installer = installer_for("nsis");
-  EXPECT_EQ(update_install(app_, db(), state_, settings_).error().text,
+  EXPECT_EQ(update_install_with(app_, db(), state_, settings_).error().text,
             "update_install_failed:an NSIS installer cannot run on Linux");
   EXPECT_NE(log_text().find("Installation fehlgeschlagen: an NSIS installer cannot run on Linux\n"), std::string::npos);
   EXPECT_FALSE(connection_open());

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 TEST_F(OllamaTest, AnalyzeSendsOneGenerateRequestAndTrimsTheAnswer) {
   answer("\u00a0 Du hast 120,00 € ausgegeben.\n\n");
-  auto reply = ai_analyze("Was habe ich ausgegeben?", "{\"ausgaben\":120}", std::nullopt, endpoint());
+  auto reply = ai_analyze_at(endpoint(), "Was habe ich ausgegeben?", "{\"ausgaben\":120}", std::nullopt);
   ASSERT_TRUE(reply.ok()) << reply.error().text;
   EXPECT_EQ(*reply, "Du hast 120,00 € ausgegeben.");
 
@@ -37,7 +37,7 @@ TEST_F(OllamaTest, AnalyzeChoosesEnglishOnlyForExactlyEn) {
   for (auto lang :
        {std::optional<std::string>("en"), std::optional<std::string>("EN"), std::optional<std::string>("en-US"),
         std::optional<std::string>(""), std::optional<std::string>()}) {
-    ASSERT_TRUE(ai_analyze("q", "c", lang, endpoint()).ok());
+    ASSERT_TRUE(ai_analyze_at(endpoint(), "q", "c", lang).ok());
   }
   std::vector<std::string> expected_heads = {
       "=== CONTEXT (your data) ===", "=== KONTEXT (deine Daten) ===", "=== KONTEXT (deine Daten) ===",
@@ -52,7 +52,7 @@ TEST_F(OllamaTest, AnalyzeChoosesEnglishOnlyForExactlyEn) {
 
 TEST_F(OllamaTest, AnalyzeInsertsContextAndQuestionUnchanged) {
   answer("ok");
-  ASSERT_TRUE(ai_analyze("", " a\nb \n", std::nullopt, endpoint()).ok());
+  ASSERT_TRUE(ai_analyze_at(endpoint(), "", " a\nb \n", std::nullopt).ok());
   EXPECT_EQ(sent()["prompt"], "=== KONTEXT (deine Daten) ===\n a\nb \n\n\n=== FRAGE ===\n\n\n=== ANTWORT ===");
 }
 
@@ -80,7 +80,7 @@ class AnalyzeAnswer : public OllamaTest, public ::testing::WithParamInterface<An
 TEST_P(AnalyzeAnswer, MatchesTable) {
   const AnswerCase& c = GetParam();
   server_.script("/api/generate", testing::ScriptedReply::json(c.status, c.body));
-  auto reply = ai_analyze("q", "c", std::nullopt, endpoint());
+  auto reply = ai_analyze_at(endpoint(), "q", "c", std::nullopt);
   ASSERT_EQ(reply.ok(), c.ok) << (reply.ok() ? *reply : reply.error().text);
   EXPECT_EQ(reply.ok() ? *reply : reply.error().text, c.reply);
 }
@@ -88,13 +88,13 @@ INSTANTIATE_TEST_SUITE_P(All, AnalyzeAnswer, ::testing::ValuesIn(kAnswerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OllamaTest, AnalyzeFailuresOfTransportAndBody) {
-  auto stopped = ai_analyze("q", "c", std::nullopt, stopped_endpoint());
+  auto stopped = ai_analyze_at(stopped_endpoint(), "q", "c", std::nullopt);
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error().text.rfind("UNKNOWN — Ollama nicht erreichbar (", 0), 0u) << stopped.error().text;
   EXPECT_TRUE(stopped.error().text.ends_with("). Läuft Ollama?"));
 
   server_.script("/api/generate", testing::ScriptedReply::json(204, ""));
-  auto empty = ai_analyze("q", "c", std::nullopt, endpoint());
+  auto empty = ai_analyze_at(endpoint(), "q", "c", std::nullopt);
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error().text.rfind("JSON-Parse-Fehler: ", 0), 0u) << empty.error().text;
 
@@ -103,7 +103,7 @@ TEST_F(OllamaTest, AnalyzeFailuresOfTransportAndBody) {
   cut.cut_short = true;
   cut.announced_length = 500;
   server_.script("/api/generate", cut);
-  auto broken = ai_analyze("q", "c", std::nullopt, endpoint());
+  auto broken = ai_analyze_at(endpoint(), "q", "c", std::nullopt);
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().text.rfind("JSON-Parse-Fehler: ", 0), 0u) << broken.error().text;
 }

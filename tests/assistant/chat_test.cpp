@@ -13,15 +13,15 @@ using namespace std::chrono;
 class Chat : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto conn = store::Connection::open(dir_ / "finanz.sqlite");
-    ASSERT_TRUE(conn.ok());
-    ASSERT_TRUE(store::run_schema_batch(*conn).ok());
-    **state_.conn.lock() = std::move(*conn);
+    auto opened = store::Connection::open(dir_ / "finanz.sqlite");
+    ASSERT_TRUE(opened.ok());
+    conn_.emplace(std::move(opened).value());
+    ASSERT_TRUE(store::run_schema_batch(*conn_).ok());
   }
   void TearDown() override { store::set_clock_for_testing({}); }
 
   testing_support::TempDir dir_;
-  store::DbState state_{dir_ / "finanz.sqlite"};
+  std::optional<store::Connection> conn_;
 };
 
 TEST(ChatTimestamp, FewestFractionDigitsAndNumericOffset) {
@@ -36,27 +36,20 @@ TEST(ChatTimestamp, FewestFractionDigitsAndNumericOffset) {
 
 TEST_F(Chat, SaveListAndClear) {
   store::set_clock_for_testing([] { return store::TimePoint(seconds(1710511509)); });
-  auto first = chat_save(state_, "", "");
+  auto first = chat_save(*conn_, "", "");
   ASSERT_TRUE(first.ok()) << first.error().text;
   EXPECT_EQ(*first, (ChatEntry{1, "2024-03-15T14:05:09+00:00", "", ""}));
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(chat_save(state_, " q" + std::to_string(i), "a\n").ok());
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(chat_save(*conn_, " q" + std::to_string(i), "a\n").ok());
 
-  auto listed = chat_get_all(state_);
+  auto listed = chat_get_all(*conn_);
   ASSERT_TRUE(listed.ok());
   ASSERT_EQ(listed->size(), 100u);
   EXPECT_EQ(listed->front(), (ChatEntry{101, "2024-03-15T14:05:09+00:00", " q99", "a\n"}));
   EXPECT_EQ(listed->back().id, 2);  // the first exchange is stored but not listed
 
-  ASSERT_TRUE(chat_clear(state_).ok());
-  EXPECT_TRUE(chat_get_all(state_)->empty());
-  EXPECT_EQ(chat_save(state_, "q", "a")->id, 102);  // ids are never reused
-}
-
-TEST_F(Chat, LockedDatabase) {
-  ASSERT_TRUE(store::close_connection(state_).ok());
-  EXPECT_EQ(chat_save(state_, "q", "a").error().text, store::kLockedText);
-  EXPECT_EQ(chat_get_all(state_).error().text, store::kLockedText);
-  EXPECT_EQ(chat_clear(state_).error().text, store::kLockedText);
+  ASSERT_TRUE(chat_clear(*conn_).ok());
+  EXPECT_TRUE(chat_get_all(*conn_)->empty());
+  EXPECT_EQ(chat_save(*conn_, "q", "a")->id, 102);  // ids are never reused
 }
 
 }  // namespace

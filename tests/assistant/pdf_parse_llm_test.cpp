@@ -12,7 +12,7 @@ const std::string kOneRow = R"([{"date":"2024-03-01","desc":"Miete","amount":850
 
 TEST_F(OllamaTest, StatementPromptHasFourteenLinesAroundTheText) {
   answer(kOneRow);
-  auto result = pdf_parse_llm("Zeile 1\nZeile 2", endpoint());
+  auto result = pdf_parse_llm_at(endpoint(), "Zeile 1\nZeile 2");
   ASSERT_TRUE(result.ok()) << result.error().text;
   nlohmann::json body = sent();
   EXPECT_FALSE(body.contains("system"));
@@ -37,9 +37,9 @@ TEST_F(OllamaTest, StatementExcerptIsTheFirst8000Characters) {
   std::string multibyte;
   for (int i = 0; i < 7999; ++i) multibyte += "ä";
   multibyte += "€€";  // the second euro sign is character 8001
-  ASSERT_TRUE(pdf_parse_llm(multibyte, endpoint()).ok());
-  ASSERT_TRUE(pdf_parse_llm(std::string(8001, 'x'), endpoint()).ok());
-  ASSERT_TRUE(pdf_parse_llm("", endpoint()).ok());
+  ASSERT_TRUE(pdf_parse_llm_at(endpoint(), multibyte).ok());
+  ASSERT_TRUE(pdf_parse_llm_at(endpoint(), std::string(8001, 'x')).ok());
+  ASSERT_TRUE(pdf_parse_llm_at(endpoint(), "").ok());
   auto excerpt = [&](size_t n) {
     std::string prompt = sent(n)["prompt"];
     size_t start = prompt.find("=== KONTOAUSZUG ===\n") + 20;
@@ -74,7 +74,7 @@ const CleanCase kCleanCases[] = {
 class StatementAnswer : public OllamaTest, public ::testing::WithParamInterface<CleanCase> {};
 TEST_P(StatementAnswer, MatchesTable) {
   answer(GetParam().response);
-  auto result = pdf_parse_llm("text", endpoint());
+  auto result = pdf_parse_llm_at(endpoint(), "text");
   std::string error = GetParam().error;
   if (error.empty()) {
     ASSERT_TRUE(result.ok()) << result.error().text;
@@ -89,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(All, StatementAnswer, ::testing::ValuesIn(kCleanCases),
 
 TEST_F(OllamaTest, StatementFailuresOfTheServer) {
   server_.script("/api/generate", testing::ScriptedReply::json(200, R"({"done":true})"));
-  EXPECT_EQ(pdf_parse_llm("t", endpoint()).error().text, "LLM konnte keine Transaktionen extrahieren.");
+  EXPECT_EQ(pdf_parse_llm_at(endpoint(), "t").error().text, "LLM konnte keine Transaktionen extrahieren.");
   server_.script("/api/generate", testing::ScriptedReply::json(404, "{}"));
-  EXPECT_EQ(pdf_parse_llm("t", endpoint()).error().text, "ai_model_missing");
+  EXPECT_EQ(pdf_parse_llm_at(endpoint(), "t").error().text, "ai_model_missing");
   server_.script("/api/generate", testing::ScriptedReply::json(500, "{}"));
-  EXPECT_EQ(pdf_parse_llm("t", endpoint()).error().text, "ai_http_500");
+  EXPECT_EQ(pdf_parse_llm_at(endpoint(), "t").error().text, "ai_http_500");
   server_.script("/api/generate", testing::ScriptedReply::json(200, "<html>"));
-  EXPECT_EQ(pdf_parse_llm("t", endpoint()).error().text.rfind("JSON-Parse-Fehler: ", 0), 0u);
-  std::string stopped = pdf_parse_llm("t", stopped_endpoint()).error().text;
+  EXPECT_EQ(pdf_parse_llm_at(endpoint(), "t").error().text.rfind("JSON-Parse-Fehler: ", 0), 0u);
+  std::string stopped = pdf_parse_llm_at(stopped_endpoint(), "t").error().text;
   EXPECT_EQ(stopped.rfind("Ollama nicht erreichbar: ", 0), 0u) << stopped;
 }
 

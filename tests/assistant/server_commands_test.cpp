@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "assistant/assistant_commands.h"
+#include "json/value_writer.h"
 #include "ollama_fixture.h"
 #include "support/recording_app.h"
 #include "support/temp_dir.h"
@@ -49,31 +50,31 @@ TEST(ModelInTagsId, AnIdWithoutTagAlsoMatchesLatest) {
 
 TEST_F(OllamaTest, StatusOnlineAndReady) {
   server_.script("/api/tags", ScriptedReply::json(200, R"({"models":[{"name":"gemma4:e4b"}]})"));
-  auto status = ai_status(endpoint());
+  auto status = ai_status_at(endpoint());
   ASSERT_TRUE(status.ok());
-  EXPECT_EQ(serialize_ai_status(*status), R"({"modelReady":true,"online":true})");
+  EXPECT_EQ(json::json_text(*status), R"({"modelReady":true,"online":true})");
   EXPECT_EQ(server_.requests().at(0).method, "GET");
 
   server_.script("/api/tags", ScriptedReply::json(200, "not json"));
-  EXPECT_EQ(serialize_ai_status(*ai_status(endpoint())), R"({"modelReady":false,"online":true})");
+  EXPECT_EQ(json::json_text(*ai_status_at(endpoint())), R"({"modelReady":false,"online":true})");
   server_.script("/api/tags", ScriptedReply::json(500, R"({"models":[{"name":"gemma4:e4b"}]})"));
-  EXPECT_EQ(serialize_ai_status(*ai_status(endpoint())), R"({"modelReady":false,"online":false})");
+  EXPECT_EQ(json::json_text(*ai_status_at(endpoint())), R"({"modelReady":false,"online":false})");
   server_.script("/api/tags", ScriptedReply::json(404, "{}"));
-  EXPECT_EQ(serialize_ai_status(*ai_status(endpoint())), R"({"modelReady":false,"online":false})");
-  EXPECT_EQ(serialize_ai_status(*ai_status(stopped_endpoint())), R"({"modelReady":false,"online":false})");
+  EXPECT_EQ(json::json_text(*ai_status_at(endpoint())), R"({"modelReady":false,"online":false})");
+  EXPECT_EQ(json::json_text(*ai_status_at(stopped_endpoint())), R"({"modelReady":false,"online":false})");
 }
 
 TEST_F(OllamaTest, StatusWithinTwoSeconds) {
   ScriptedReply late_status = ScriptedReply::json(200, R"({"models":[{"name":"gemma4:e4b"}]})");
   late_status.before_status = 2500ms;
   server_.script("/api/tags", late_status);
-  EXPECT_EQ(serialize_ai_status(*ai_status(endpoint())), R"({"modelReady":false,"online":false})");
+  EXPECT_EQ(json::json_text(*ai_status_at(endpoint())), R"({"modelReady":false,"online":false})");
 
   ScriptedReply late_list;
   late_list.chunks = {R"({"models":[{"name":)", R"("gemma4:e4b"}]})"};
   late_list.between_chunks = 2500ms;
   server_.script("/api/tags", late_list);
-  EXPECT_EQ(serialize_ai_status(*ai_status(endpoint())), R"({"modelReady":false,"online":true})");
+  EXPECT_EQ(json::json_text(*ai_status_at(endpoint())), R"({"modelReady":false,"online":true})");
 }
 
 // A stand-in "ollama" on PATH that records its arguments, and PATH restored afterwards.
@@ -138,7 +139,7 @@ std::vector<std::string> pull_lines(const std::vector<std::string>& chunks, Scri
   stream.content_type = "application/x-ndjson";
   server.script("/api/pull", stream);
   testing_support::RecordingApp app;
-  *reply = ollama_pull_model(app, endpoint);
+  *reply = ollama_pull_model_at(app, endpoint);
   return app.payloads("ollama-pull-progress");
 }
 
@@ -175,19 +176,19 @@ TEST_F(OllamaTest, PullEndsWithoutSuccess) {
 
 TEST_F(OllamaTest, PullFailures) {
   testing_support::RecordingApp app;
-  EXPECT_EQ(ollama_pull_model(app, stopped_endpoint()).error().text, "ollama_not_installed");
+  EXPECT_EQ(ollama_pull_model_at(app, stopped_endpoint()).error().text, "ollama_not_installed");
 
   server_.script("/api/pull", ScriptedReply::json(500, R"({"error":"x"})"));
-  EXPECT_EQ(ollama_pull_model(app, endpoint()).error().text, "pull_failed:HTTP 500 x");
+  EXPECT_EQ(ollama_pull_model_at(app, endpoint()).error().text, "pull_failed:HTTP 500 x");
   server_.script("/api/pull", ScriptedReply::json(404, std::string(300, 'p')));
-  EXPECT_EQ(ollama_pull_model(app, endpoint()).error().text, "pull_failed:HTTP 404 " + std::string(200, 'p'));
+  EXPECT_EQ(ollama_pull_model_at(app, endpoint()).error().text, "pull_failed:HTTP 404 " + std::string(200, 'p'));
 
   ScriptedReply cut;
   cut.chunks = {"{\"status\":\"success\"}\n{\"status\":\"verif"};
   cut.cut_short = true;
   cut.announced_length = 1000;
   server_.script("/api/pull", cut);
-  std::string broken = ollama_pull_model(app, endpoint()).error().text;
+  std::string broken = ollama_pull_model_at(app, endpoint()).error().text;
   EXPECT_EQ(broken.rfind("stream_error:", 0), 0u) << broken;
   EXPECT_EQ(app.payloads("ollama-pull-progress").size(), 1u);  // the one whole line before the cut
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/cipher.h"
 #include "support/temp_dir.h"
 
 namespace morvane::store {
@@ -21,7 +22,7 @@ TEST(Connection, PathThatIsNotTextFailsBeforeTheEngineCreatesAFile) {
   const std::filesystem::path with_nul = dir / std::string("f\0.sqlite", 10);
   for (const auto& path : {not_text, with_nul}) {
     EXPECT_FALSE(Connection::open(path).ok());
-    EXPECT_FALSE(Connection::open_read_only(path).ok());
+    EXPECT_FALSE(Connection::open(path, OpenMode::kReadOnly).ok());
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/backups.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
 
@@ -229,7 +230,7 @@ TEST_F(Lifecycle, MigrateRefusesAnEncryptedDatabase) {
 TEST_F(Lifecycle, MigrateKeepsAPasswordWithQuotesWorking) {
   make_plain_db("CREATE TABLE tx (id INTEGER PRIMARY KEY, date TEXT, category TEXT);");
   const std::string quoted = "it's 4 o'clock";
-  ASSERT_TRUE(db_migrate(state_, quoted).ok());
+  ASSERT_TRUE(db_migrate(state_, SecretString(quoted)).ok());
   ASSERT_TRUE(db_lock(state_).ok());
   EXPECT_EQ(tx_count(db_path(), quoted), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "slot_fixture.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
 
@@ -71,7 +72,7 @@ TEST_F(PasswordChangeTest, SamePasswordAgainIsAcceptedWithANewKey) {
 TEST_F(PasswordChangeTest, QuoteInNewPasswordOpensAsTyped) {
   make_db(true, false);
   const std::string quoted = "it's'1a";
-  ASSERT_TRUE(db_change_password(state_, kOld, quoted).ok());
+  ASSERT_TRUE(db_change_password(state_, kOld, SecretString(quoted)).ok());
   EXPECT_EQ(tx_count(db_path(), quoted), 2);
 }
 
@@ -118,8 +119,8 @@ TEST_F(PasswordChangeTest, WrongOldPasswordComesFirstEvenLockedWithABadNewOne) {
 TEST_F(PasswordChangeTest, NulInEitherPasswordIsRefusedAndNothingChanges) {
   make_db(true, true);
   const std::string with_nul("neu2\0pass", 9);
-  EXPECT_EQ(db_change_password(state_, kOld, with_nul).error().text, kPasswordNulText);
-  EXPECT_EQ(db_change_password(state_, with_nul, kNew).error().text, kPasswordNulText);
+  EXPECT_EQ(db_change_password(state_, kOld, SecretString(with_nul)).error().text, kPasswordNulText);
+  EXPECT_EQ(db_change_password(state_, SecretString(with_nul), kNew).error().text, kPasswordNulText);
   EXPECT_EQ(tx_count(db_path(), kOld), 2);
   EXPECT_EQ(slot_tx_count(state_), 2);
   EXPECT_TRUE(recovery_read(db_path(), kOldKey).ok());

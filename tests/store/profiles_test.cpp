@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/backups.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
 
@@ -144,7 +145,7 @@ TEST_F(Profiles, CreateFillsTheGapAndStopsAtThree) {
   auto list = load_profiles(dir_.path()).profiles;
   EXPECT_EQ(ids(list), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_FALSE(list[1].is_owner);
-  auto conn = Connection::open_read_only(dir_ / "finanz_p2.sqlite");
+  auto conn = Connection::open(dir_ / "finanz_p2.sqlite", OpenMode::kReadOnly);
   ASSERT_TRUE(key_connection(*conn, kPw).ok());
   EXPECT_EQ(*count_accounts(*conn), 1);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "slot_fixture.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store/recovery_internal.h"
 #include "store_files_fixture.h"
@@ -38,7 +39,7 @@ class RecoveryCommandsTest : public testing_files::DataFolderTest {
       put_in_slot(state_, db_path(), kOld);
     }
   }
-  bool stored_password_is(std::string_view key, std::string_view password) {
+  bool stored_password_is(const SecretString& key, std::string_view password) {
     auto stored = recovery_read(db_path(), key);
     return stored.ok() && *stored == password;
   }
@@ -102,7 +103,7 @@ TEST_P(RecoverFails, AndLeavesEverythingAsItWas) {
   } else if (*c.recovery_content) {
     testing_support::write_file(dir_ / "finanz.recovery", c.recovery_content);
   }
-  auto key = db_recover(state_, c.key, std::string(c.new_password));
+  auto key = db_recover(state_, c.key, SecretString(std::string(c.new_password)));
   ASSERT_FALSE(key.ok());
   EXPECT_EQ(key.error().text, c.error);
   EXPECT_EQ(tx_count(db_path(), kOld), 3);
@@ -173,7 +174,7 @@ TEST_F(RecoveryCommandsTest, RegenerateWhileUnlockedReplacesTheKey) {
 TEST_F(RecoveryCommandsTest, RegenerateWithWrongPasswordChangesNothing) {
   make_db(false);
   EXPECT_EQ(db_regenerate_recovery(state_, "falsch1").error().text, "pw_wrong");
-  EXPECT_EQ(db_regenerate_recovery(state_, std::string("alt1\0pass", 9)).error().text, kPasswordNulText);
+  EXPECT_EQ(db_regenerate_recovery(state_, SecretString(std::string("alt1\0pass", 9))).error().text, kPasswordNulText);
   EXPECT_TRUE(stored_password_is(kKey, kOld));
 }
 
@@ -188,7 +189,7 @@ TEST_F(RecoveryCommandsTest, RegenerateWithoutDatabaseFileCreatesNothing) {
 class TakePendingTest : public testing_files::DataFolderTest {
  protected:
   void set_pending(const fs::path& db, const std::string& key) {
-    **state_.pending_recovery.lock() = PendingRecovery{db, key};
+    **state_.pending_recovery.lock() = PendingRecovery{db, SecretString(key)};
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "store/backups.h"
 #include "store/backups_internal.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
 
@@ -72,7 +73,7 @@ TEST_F(Restore, SchemaBatchRunsOnTheRestoredCopy) {
     ASSERT_TRUE(conn->execute_batch("CREATE TABLE tx (id INTEGER PRIMARY KEY, date TEXT, category TEXT);").ok());
   }
   ASSERT_TRUE(backup_restore(state_, kBackupName, kCurrentPw).ok());
-  auto conn = Connection::open_read_only(db_path());
+  auto conn = Connection::open(db_path(), OpenMode::kReadOnly);
   ASSERT_TRUE(key_connection(*conn, kCurrentPw).ok());
   EXPECT_TRUE(conn->execute_batch("SELECT count(*) FROM monthly_budgets;").ok());
 }
@@ -189,13 +190,6 @@ TEST_F(Restore, PoisonedConnectionLockFailsBeforeTheFileChanges) {
   EXPECT_EQ(restored.error().text, kPoisonedLockText);
   EXPECT_EQ(tx_count(db_path(), kCurrentPw), 1);
   EXPECT_FALSE(fs::exists(prerestore()));
-}
-
-TEST(KeyOpensDatabase, TellsTheRightKeyFromAWrongOne) {
-  testing_support::TempDir dir;
-  make_encrypted_db(dir / "a.sqlite", "right1");
-  EXPECT_TRUE(key_opens_database(std::move(*Connection::open_read_only(dir / "a.sqlite")), "right1"));
-  EXPECT_FALSE(key_opens_database(std::move(*Connection::open_read_only(dir / "a.sqlite")), "wrong1"));
 }
 
 }  // namespace

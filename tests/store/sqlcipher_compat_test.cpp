@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "store/cipher.h"
 #include "store/db_state.h"
 #include "store/lifecycle.h"
 #include "store/schema.h"
