@@ -13,6 +13,8 @@ struct TrimCase {
 
 const TrimCase kTrimCases[] = {
     {"ascii_blanks_and_controls", " \t\r\n en \v\f", "en"},
+    {"recovery_file_mark", " \t v2:a b \r\n", "v2:a b"},
+    {"nothing_to_trim", "x", "x"},
     {"no_break_and_ideographic_spaces", "\u00a0\u3000x\u2003\u202f", "x"},
     {"inner_space_stays", "  a  b ", "a  b"},
     {"all_space_is_empty", " \u2028\u2029 ", ""},
