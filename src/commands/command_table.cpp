@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app_update/maker_service.h"
+#include "app_update/update_commands.h"
+#include "assistant/assistant_commands.h"
+#include "assistant/chat.h"
 #include "commands/app_commands.h"
 #include "finance/accounts.h"
 #include "finance/budgets.h"
@@ -38,7 +42,13 @@ constexpr CommandEntry kCommands[] = {
     {"accounts_update", conn_command<&finance::accounts_update, "account">},
     {"add_goal", conn_command<&finance::add_goal, "goal">},
     {"add_tx", conn_command<&finance::add_tx, "tx">},
+    {"ai_analyze", task_command<plain_command<&assistant::ai_analyze, "question", "context", "lang">>},
+    {"ai_status", task_command<plain_command<&assistant::ai_status>>},
+    {"api_check_update", task_command<plain_command<&app_update::api_check_update>>},
     {"api_device_id", plain_command<&system::api_device_id>},
+    {"api_send_feedback",
+     task_command<
+         plain_command<&app_update::api_send_feedback, "email", "subject", "message", "category", "screenshot">>},
     {"app_platform", plain_command<&system::app_platform>},
     {"app_quit", wrap_app_quit},
     {"backup_cleanup", db_command<&store::backup_cleanup, "keep">},
@@ -57,6 +67,9 @@ constexpr CommandEntry kCommands[] = {
     {"categories_rename", db_command<&finance::categories_rename, "oldName", "newName">},
     {"categories_set_budget", conn_command<&finance::categories_set_budget, "name", "budget">},
     {"categories_set_color", conn_command<&finance::categories_set_color, "name", "color">},
+    {"chat_clear", conn_command<&assistant::chat_clear>},
+    {"chat_get_all", conn_command<&assistant::chat_get_all>},
+    {"chat_save", conn_command<&assistant::chat_save, "question", "answer">},
     {"check_duplicates", db_command<&finance::check_duplicates, "items", "accountId">},
     {"create_snapshot", conn_command<&finance::create_snapshot, "label">},
     {"db_change_password", db_command<&store::db_change_password, "oldPassword", "newPassword">},
@@ -94,7 +107,10 @@ constexpr CommandEntry kCommands[] = {
     {"notes_list", conn_command<&finance::notes_list, "kind">},
     {"notes_toggle_done", conn_command<&finance::notes_toggle_done, "id", "done">},
     {"notes_update", conn_command<&finance::notes_update, "note">},
+    {"ollama_pull_model", task_command<app_command<&assistant::ollama_pull_model>>},
+    {"ollama_start", plain_command<&assistant::ollama_start>},
     {"open_external_url", plain_command<&system::open_external_url, "url">},
+    {"pdf_parse_llm", task_command<plain_command<&assistant::pdf_parse_llm, "text">>},
     {"profile_switch", db_command<&store::profile_switch, "profileId">},
     {"profiles_create", db_command<&store::profiles_create, "name", "password", "color">},
     {"profiles_delete", db_command<&store::profiles_delete, "profileId", "password">},
@@ -116,7 +132,10 @@ constexpr CommandEntry kCommands[] = {
     {"scenarios_update", conn_command<&finance::scenarios_update, "id", "name", "config">},
     {"set_setting", conn_command<&store::set_setting, "key", "value">},
     {"tx_set_goal", conn_command<&finance::tx_set_goal, "txId", "goalId">},
+    {"update_check", task_command<app_state_command<&app_update::update_check, "lang">>},
+    {"update_download", task_command<app_state_command<&app_update::update_download>>},
     {"update_goal", conn_command<&finance::update_goal, "goal">},
+    {"update_install", task_command<wrap_update_install>},
     {"update_tx", conn_command<&finance::update_tx, "tx">},
     {"write_base64_file", plain_command<&system::write_base64_file, "path", "base64Data">},
     {"write_binary_file", plain_command<&system::write_binary_file, "path", "data">},
