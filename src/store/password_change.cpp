@@ -39,11 +39,20 @@ Result<SecretString> db_change_password(DbState& state, SecretString old_passwor
 
   auto conn = get_conn(state);
   if (!conn.ok()) return conn.error();
-  if (auto rekeyed = rekey_connection(**conn, new_password); !rekeyed.ok()) return rekeyed.error();
-
   std::error_code ec;
   auto recovery_file = fs::status(recovery_path_for(db_path), ec);
-  if (ec || !fs::exists(recovery_file)) return SecretString();  // no recovery file: none is created
+  const bool has_recovery = !ec && fs::exists(recovery_file);
+  // Between the rekey and the new recovery file, the old file holds the old password; a crash
+  // there would leave the key the user has opening nothing. The marker lets the next unlock
+  // repair that.
+  if (has_recovery) {
+    if (auto marked = mark_password_change(db_path); !marked.ok()) return marked.error();
+  }
+  if (auto rekeyed = rekey_connection(**conn, new_password); !rekeyed.ok()) {
+    fs::remove(recovery_changing_path_for(db_path), ec);  // the old password and its file still hold
+    return rekeyed.error();
+  }
+  if (!has_recovery) return SecretString();  // no recovery file: none is created
 
   auto key = recovery_key_generate();
   if (!key.ok()) return key.error();

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "store/error_text.h"
 #include "store/recovery.h"
@@ -85,12 +86,21 @@ Result<std::string> read_recovery_text(const fs::path& db_path) {
   return text;
 }
 
-bool is_version2_text(std::string_view text) { return trim_white_space(text).starts_with(kVersion2Mark); }
+bool is_version2_text(std::string_view text) { return trim_unicode_space(text).starts_with(kVersion2Mark); }
 
 }  // namespace recovery_detail
 
 fs::path recovery_path_for(const fs::path& db_path) { return with_extension(db_path, ".recovery"); }
 fs::path recovery_tmp_path_for(const fs::path& db_path) { return with_extension(db_path, ".recovery.tmp"); }
+fs::path recovery_changing_path_for(const fs::path& db_path) { return with_extension(db_path, ".recovery.changing"); }
+
+Result<void> mark_password_change(const fs::path& db_path) {
+  // Synced, folder included, before the rekey starts: a crash must never find the rekey without it.
+  fs::path marker = recovery_changing_path_for(db_path);
+  fs::path tmp = marker;
+  tmp += ".tmp";
+  return replace_file_durably(marker, tmp, "", 0600);
+}
 
 Result<void> recovery_write(const fs::path& db_path, const SecretString& recovery_key, const SecretString& password) {
   Bytes salt(kSaltBytes);
@@ -102,13 +112,17 @@ Result<void> recovery_write(const fs::path& db_path, const SecretString& recover
   WipeOnExit wipe_plain(plain);
   std::string content = std::string(kVersion2Mark) + hex_encode(salt) + ":" + recovery_verify_tag(d) + ":" +
                         hex_encode(recovery_encrypt(d, plain));
-  return replace_file_durably(recovery_path_for(db_path), recovery_tmp_path_for(db_path), content, 0600);
+  auto written = replace_file_durably(recovery_path_for(db_path), recovery_tmp_path_for(db_path), content, 0600);
+  if (!written.ok()) return written.error();
+  std::error_code ignored;  // a marker left behind only costs one more new key at the next unlock
+  fs::remove(recovery_changing_path_for(db_path), ignored);
+  return success();
 }
 
 Result<SecretString> recovery_read(const fs::path& db_path, const SecretString& recovery_key) {
   auto text = read_recovery_text(db_path);
   if (!text.ok()) return CommandError{kNoRecoveryFile};
-  std::string_view trimmed = trim_white_space(*text);
+  std::string_view trimmed = trim_unicode_space(*text);
   if (trimmed.starts_with(kVersion2Mark)) return read_version2(trimmed, recovery_key.view());
   return read_older_format(trimmed, recovery_key.view());
 }

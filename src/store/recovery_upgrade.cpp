@@ -8,8 +8,10 @@ namespace morvane::store {
 void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, const SecretString& password) {
   // Anything that is not version 2 is rewritten without being parsed: even a damaged file would
   // leave the database without a usable recovery key otherwise.
+  std::error_code ec;
+  const bool change_cut_short = std::filesystem::exists(recovery_changing_path_for(db_path), ec);
   auto text = recovery_detail::read_recovery_text(db_path);
-  if (!text.ok() || recovery_detail::is_version2_text(*text)) return;
+  if (!text.ok() || (recovery_detail::is_version2_text(*text) && !change_cut_short)) return;
 
   auto key = recovery_key_generate();
   if (!key.ok()) {
@@ -20,7 +22,9 @@ void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, cons
     log_write(db_path, "ERROR", "recovery", "Recovery upgrade failed: " + written.error().text);
     return;
   }
-  log_write(db_path, "INFO", "recovery", "Recovery file upgraded to v2, new key issued");
+  log_write(db_path, "INFO", "recovery",
+            change_cut_short ? "Recovery file rewritten after an interrupted password change, new key issued"
+                             : "Recovery file upgraded to v2, new key issued");
 
   auto pending = state.pending_recovery.lock();
   if (!pending.ok()) return;  // the file is upgraded; its key just cannot be handed out
