@@ -34,7 +34,6 @@ double run_probe(const std::string& display, const morvane::testing_support::Tem
     } else {
       argv.push_back("--first-paint");
     }
-    if (run.start_script) argv.insert(argv.end(), {"--start-script", run.start_script});
     argv.push_back(nullptr);
     ::execv(MORVANE_GTK_PROBE, const_cast<char* const*>(argv.data()));
     ::_exit(127);

@@ -10,8 +10,7 @@
 namespace morvane::bench {
 
 struct ProbeRun {
-  const char* script = nullptr;        // --script FILE; none: only the first paint
-  const char* start_script = nullptr;  // --start-script FILE
+  const char* script = nullptr;  // --script FILE; none: only the first paint
   std::string marker = "morvane-probe ";
 };
 

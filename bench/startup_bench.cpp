@@ -21,7 +21,7 @@ using morvane::gtk_test::XvfbDisplay;
 double run_probe(const std::string& display, const morvane::testing_support::TempDir& tmp, const char* script,
                  const std::string& marker, double* page_ms) {
   std::string line;
-  double seconds = morvane::bench::run_probe(display, tmp, {script, nullptr, marker}, &line);
+  double seconds = morvane::bench::run_probe(display, tmp, {script, marker}, &line);
   *page_ms = std::atof(line.c_str());
   return seconds;
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -38,7 +39,7 @@ std::string page_script(const std::string& script) {
 
 // One probe run per iteration; the page's JSON result is handed to `report`.
 template <class Report>
-void run_page(benchmark::State& state, const char* script, const std::string& start_script, Report report) {
+void run_page(benchmark::State& state, const char* script, Report report) {
   auto xvfb = XvfbDisplay::find_xvfb();
   if (!xvfb) {
     state.SkipWithError("Xvfb is not installed");
@@ -49,14 +50,12 @@ void run_page(benchmark::State& state, const char* script, const std::string& st
     morvane::testing_support::TempDir tmp;
     ::mkdir((tmp / "run").c_str(), 0700);
     std::string script_path = tmp / "script.js";
-    std::string start_path = tmp / "start.js";
-    if (!morvane::bench::write_text(script_path, page_script(script)) ||
-        !morvane::bench::write_text(start_path, start_script)) {
+    if (!morvane::bench::write_text(script_path, page_script(script))) {
       state.SkipWithError("cannot write the page scripts");
       return;
     }
     std::string line;
-    ProbeRun run{script_path.c_str(), start_script.empty() ? nullptr : start_path.c_str()};
+    ProbeRun run{script_path.c_str()};
     if (morvane::bench::run_probe(display.display(), tmp, run, &line) < 0) {
       state.SkipWithError("the page reported nothing");
       return;
@@ -72,7 +71,7 @@ void run_page(benchmark::State& state, const char* script, const std::string& st
 
 void BM_OcrA4Page300Dpi(benchmark::State& state) {
   double app = 0, lib = 0, start = 0;
-  run_page(state, "ocr_page.js", "", [&](const nlohmann::json& r) {
+  run_page(state, "ocr_page.js", [&](const nlohmann::json& r) {
     state.SetIterationTime(r.value("app_ms", 0.0) / 1000);
     app += r.value("app_ms", 0.0);
     lib += r.value("lib_ms", 0.0);
@@ -86,7 +85,7 @@ BENCHMARK(BM_OcrA4Page300Dpi)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 
 void BM_Layout20PagePdf(benchmark::State& state) {
   double app = 0, lib = 0;
-  run_page(state, "layout_pdf.js", "", [&](const nlohmann::json& r) {
+  run_page(state, "layout_pdf.js", [&](const nlohmann::json& r) {
     state.SetIterationTime(r.value("app_ms", 0.0) / 1000);
     app += r.value("app_ms", 0.0);
     lib += r.value("lib_ms", 0.0);
@@ -97,10 +96,8 @@ void BM_Layout20PagePdf(benchmark::State& state) {
 BENCHMARK(BM_Layout20PagePdf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_DashboardMonthChange50k(benchmark::State& state) {
-  std::string start =
-      "window.__E2E_TX_COUNT__ = 50000;\n" + morvane::bench::read_text(MORVANE_E2E_PAGE "/fake_finance.js");
   double worst = 0;
-  run_page(state, "dashboard_month.js", start, [&](const nlohmann::json& r) {
+  run_page(state, "dashboard_month.js", [&](const nlohmann::json& r) {
     state.SetIterationTime(r.value("median_ms", 0.0) / 1000);
     worst = std::max(worst, r.value("max_ms", 0.0));
   });

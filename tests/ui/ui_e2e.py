@@ -9,12 +9,19 @@ only those are answered by the page's stand-ins (fake_*.js).
 
 Each run's pictures land in OUT_DIR/<scenario>/<theme>/; every picture comes with an axe pass and
 a keyboard check. Exit status 0 when every run reported no failure and no serious violation."""
+import hashlib
 import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
+import time
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "integration"))
+from fake_peers import Reply, ScriptedServer, Signer, TestCa  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.join(HERE, "page")
@@ -85,8 +92,9 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
-def run_probe(probe, display, data_home, script_path, start_path):
+def run_probe(probe, display, data_home, script_path, start_path, extra_env):
     env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+    env.update(extra_env)
     run_dir = os.path.join(data_home, "..", "run")
     os.makedirs(run_dir, mode=0o700, exist_ok=True)
     env.update(DISPLAY=display, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=run_dir,
@@ -102,6 +110,92 @@ def run_probe(probe, display, data_home, script_path, start_path):
     return None, output
 
 
+ANSWER = ("Du hast **viel** für Miete ausgegeben.\n- Tipp eins\n- Tipp zwei\n"
+          "<img src=x onerror=\"window.__E2E_XSS__=1\"><script>window.__E2E_XSS__=2</script>")
+PACKAGE = bytes(range(256)) * 3000
+
+
+class Peers:
+    """The language-model server and the maker's service on loopback, for the runs that reach
+    them through the test build's seams. The model server answers only once the stand-in `ollama`
+    program has been started, and holds the model only after a download."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.ollama = ScriptedServer()
+        os.makedirs(os.path.join(folder, "ca"))
+        self.ca = TestCa(os.path.join(folder, "ca"))
+        self.maker = ScriptedServer(self.ca)
+        self.signer = Signer()
+        self.started_flag = os.path.join(folder, "ollama-started")
+        self.install_log = os.path.join(folder, "install.log")
+        bin_dir = os.path.join(folder, "bin")
+        os.makedirs(bin_dir)
+        with open(os.path.join(bin_dir, "ollama"), "w") as f:
+            f.write("#!/bin/sh\ntouch '%s'\n" % self.started_flag)
+        os.chmod(os.path.join(bin_dir, "ollama"), 0o755)
+        self.path = bin_dir + os.pathsep + os.environ.get("PATH", "")
+        self.ollama.script("/api/tags", Reply(503, "not started", content_type="text/plain"))
+        self.ollama.script("/api/pull", Reply(200, chunks=[
+            '{"status":"pulling manifest"}\n', '{"status":"downloading","completed":1000000,"total":4000000}\n',
+            '{"status":"downloading","completed":3000000,"total":4000000}\n', '{"status":"success"}\n'],
+            between_chunks=0.4, content_type="application/x-ndjson"))
+        self.ollama.script("/api/generate", Reply(200, json.dumps({"response": ANSWER})))
+        url = "https://morvane.app/releases/Morvane-1.1.0.AppImage"
+        self.maker.script("/releases/Morvane-1.1.0.AppImage", Reply(200, PACKAGE, content_type="application/octet-stream"))
+        self.maker.script("/v1/update/manifest", Reply(200, json.dumps({
+            "version": "1.1.0", "notes": "Schneller und schöner.", "pub_date": "2026-01-02T03:04:05Z",
+            "platforms": {"linux-x86_64": {"url": url, "signature": self.signer.sign(PACKAGE)}}})))
+        self.maker.script("/v1/update/check", Reply(200, json.dumps({
+            "latest_version": "1.2.0", "download_url": "https://morvane.app.example.org/x",
+            "url": "https://morvane.app/download", "message": "Jetzt herunterladen."})))
+        self.maker.script("/v1/feedback", Reply(204, ""))
+        self.stop = threading.Event()
+        self.watcher = threading.Thread(target=self.watch, daemon=True)
+        self.watcher.start()
+
+    def watch(self):
+        state = "down"
+        while not self.stop.wait(0.05):
+            if state == "down" and os.path.exists(self.started_flag):
+                self.ollama.script("/api/tags", Reply(200, '{"models":[]}'))
+                state = "up"
+            if state == "up" and self.ollama.received("/api/pull"):
+                self.ollama.script("/api/tags", Reply(200, '{"models":[{"name":"gemma4:e4b","size":1}]}'))
+                state = "ready"
+
+    def env(self, installable):
+        env = {"PATH": self.path, "MORVANE_TEST_OLLAMA_URL": self.ollama.base_url,
+               "MORVANE_TEST_CONNECT_TO": self.maker.connect_to(), "MORVANE_TEST_CA_FILE": self.ca.ca_file}
+        if installable:
+            env.update(MORVANE_TEST_UPDATE_PUBKEY=self.signer.public_key, MORVANE_TEST_INSTALLER_KIND="appimage",
+                       MORVANE_TEST_INSTALL_LOG=self.install_log)
+        return env
+
+    def close(self):
+        self.stop.set()
+        self.ollama.close()
+        self.maker.close()
+
+
+def peer_problems(scenario, script, peers):
+    """What the peers saw that the page cannot check itself."""
+    problems = []
+    if script == "tabs_screens.js":
+        prompts = [json.loads(r["body"]).get("prompt", "") for r in peers.ollama.received("/api/generate")]
+        if len(prompts) < 2 or '"letzteGespraeche"' not in prompts[1] or "Wofür gebe ich am meisten aus?" not in prompts[1]:
+            problems.append("the second question's context lacks the recent exchange")
+        log = read(peers.install_log) if os.path.exists(peers.install_log) else ""
+        if "install %s 1.1.0" % hashlib.sha256(PACKAGE).hexdigest() not in log:
+            problems.append("the recording installer was not given the package: " + log[:200])
+        sent = [json.loads(r["body"]) for r in peers.maker.received("/v1/feedback")]
+        if not sent or sent[0].get("subject") != "Lob" or len(sent[0].get("screenshot", "")) < 1000:
+            problems.append("the feedback with its screenshot did not arrive")
+        if not peers.maker.received("/v1/update/manifest") or "lang=de" not in peers.maker.received("/v1/update/manifest")[0]["target"]:
+            problems.append("the update check did not ask in the interface language")
+    return problems
+
+
 def main():
     probe, console, axe, out_root, scenario = sys.argv[1:6]
     runs = SCENARIOS[scenario]
@@ -109,6 +203,8 @@ def main():
     standins = missing_commands(console, standin_names(fakes)) if fakes else []
     if standins:
         print("stand-ins for commands this build lacks: " + " ".join(standins))
+    # The assistant and update commands reach loopback peers once they exist natively.
+    use_peers = scenario in ("tabs", "restart") and "ai_status" not in standins
     xvfb, display = start_xvfb()
     failed = 0
     try:
@@ -142,13 +238,20 @@ def main():
                     f.write(start)
                 with open(script_path, "w", encoding="utf-8") as f:
                     f.write(body)
-                result, output = run_probe(probe, display, data_home, script_path, start_path)
+                peers = Peers(os.path.join(tmp, f"peers-{index}")) if use_peers else None
+                try:
+                    extra = peers.env(installable=script == "tabs_screens.js") if peers else {}
+                    result, output = run_probe(probe, display, data_home, script_path, start_path, extra)
+                    late = peer_problems(scenario, script, peers) if peers and result is not None else []
+                finally:
+                    if peers:
+                        peers.close()
                 name = f"{scenario} {script} {theme or ''}".strip()
                 if result is None:
                     print(f"FAIL {name}: no result from the page\n{output[-4000:]}")
                     failed += 1
                     continue
-                problems = list(result.get("failures", []))
+                problems = list(result.get("failures", [])) + late
                 if not result.get("axe"):
                     problems.append("axe did not run")
                 for screen, found in result.get("violations", {}).items():

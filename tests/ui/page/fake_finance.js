@@ -67,7 +67,7 @@
     get_all_snapshots: function () { return []; },
     export_csv: function () { return txs.length; },
     export_json: function () { return txs.length + " Transaktionen, " + goals.length + " Ziele, " + stats().length + " Kategorien"; },
-    "plugin:dialog|save": function (a) { window.__E2E_SAVE_DIALOG__ = a.options; return "/tmp/" + a.options.defaultPath; },
+    "plugin:dialog|save": function (a) { window.__E2E_SAVE_DIALOG__ = a.options; return (window.__E2E_SAVE_DIR__ || "/tmp") + "/" + a.options.defaultPath; },
     "plugin:autostart|is_enabled": function () { return false; },
     "plugin:autostart|enable": function () { return null; },
     "plugin:autostart|disable": function () { return null; }

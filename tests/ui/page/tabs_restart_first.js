@@ -16,5 +16,7 @@ await waitFor(() => $$("[data-chat-id]").length === 1 && !$("[aria-busy=true]"),
 check((await call("chat_get_all")).length === 1, "the exchange is stored");
 check(!(await call("notes_list", { kind: "reminder" }))[0].remind_dismissed, "the reminder is still open");
 localStorage.removeItem("e2e.noNotifications");
-localStorage.setItem("e2e.updateNotice", JSON.stringify({ mode: "download", latest_version: "1.2.0", download_url: "https://morvane.app/download", message: "Jetzt herunterladen." }));
+// The notice the stand-in gives when the maker's service is not reached through the seams.
+localStorage.setItem("e2e.updateNotice", JSON.stringify({ mode: "download", latest_version: "1.2.0",
+  download_url: "https://morvane.app.example.org/x", url: "https://morvane.app/download", message: "Jetzt herunterladen." }));
 return report();
