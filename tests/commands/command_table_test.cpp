@@ -25,7 +25,8 @@ using testing::call_command;
 using testing::call_command_raw;
 using testing::FakeApp;
 
-enum class State { kDb, kNone };
+// The managed states a command looks up: DbState, UpdateState, both (DbState first), or none.
+enum class State { kDb, kUpdate, kDbAndUpdate, kNone };
 enum class Type {
   kString,
   kOptString,
@@ -45,9 +46,6 @@ enum class Type {
   kNote,
   kRecurring,
 };
-// The managed states a command looks up: DbState, UpdateState, both (DbState first), or none.
-enum class State { kDb, kUpdate, kDbAndUpdate, kNone };
-enum class Type { kString, kOptString, kU32, kCount, kOptCount, kBytes };
 
 struct Key {
   const char* name;
