@@ -67,7 +67,7 @@ def missing_commands(console, names):
 def standin_names(files):
     names = set()
     for name in files:
-        names.update(re.findall(r'^\s*"?([a-z_]+)"?: [a-z]', read(os.path.join(PAGE, name)), re.M))
+        names.update(re.findall(r'^ {4}"?([a-z_]+)"?: (?:function|[a-z]+,)', read(os.path.join(PAGE, name)), re.M))
     return sorted(names)
 
 
@@ -142,7 +142,10 @@ class Peers:
             between_chunks=0.4, content_type="application/x-ndjson"))
         self.ollama.script("/api/generate", Reply(200, json.dumps({"response": ANSWER})))
         url = "https://morvane.app/releases/Morvane-1.1.0.AppImage"
-        self.maker.script("/releases/Morvane-1.1.0.AppImage", Reply(200, PACKAGE, content_type="application/octet-stream"))
+        # In pieces with pauses, so that the page shows the download while it runs.
+        pieces = [PACKAGE[i:i + len(PACKAGE) // 4] for i in range(0, len(PACKAGE), len(PACKAGE) // 4)]
+        self.maker.script("/releases/Morvane-1.1.0.AppImage", Reply(200, chunks=pieces, between_chunks=0.5,
+                                                                    content_type="application/octet-stream"))
         self.maker.script("/v1/update/manifest", Reply(200, json.dumps({
             "version": "1.1.0", "notes": "Schneller und schöner.", "pub_date": "2026-01-02T03:04:05Z",
             "platforms": {"linux-x86_64": {"url": url, "signature": self.signer.sign(PACKAGE)}}})))
