@@ -85,6 +85,7 @@ export const deTabs = {
   "import.sectionAccount": "Konto für „{label}“",
   "import.checkingDuplicates": "Es wird nach bereits gebuchten Einträgen gesucht …",
   "import.duplicatesFound": "{count} Buchungen sind schon vorhanden und wurden abgewählt.",
+  "import.duplicatesFoundOne": "Eine Buchung ist schon vorhanden und wurde abgewählt.",
   "import.selectAll": "Alle auswählen",
   "import.selectNone": "Keine auswählen",
   "import.include": "Übernehmen",

@@ -87,6 +87,7 @@ export const enTabs: Record<keyof typeof deTabs, string> = {
   "import.sectionAccount": "Account for “{label}”",
   "import.checkingDuplicates": "Looking for bookings already stored …",
   "import.duplicatesFound": "{count} bookings are already stored and were unticked.",
+  "import.duplicatesFoundOne": "One booking is already stored and was unticked.",
   "import.selectAll": "Select all",
   "import.selectNone": "Select none",
   "import.include": "Take over",

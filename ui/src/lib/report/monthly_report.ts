@@ -27,20 +27,25 @@ export async function reportPdf(texts: ReportTexts): Promise<Uint8Array> {
   doc.setTextColor(110);
   doc.text(texts.generated, 40, 74);
   let y = 92;
-  const table = (head: string[], body: string[][], numeric: number[]) => {
+  const table = (head: string[] | null, body: string[][], numeric: number[]) => {
+    const width = head?.length ?? 2;
     autoTable(doc, {
       startY: y,
-      head: [head],
-      body: body.length ? body : [[texts.empty, ...head.slice(1).map(() => "")]],
+      head: head ? [head] : undefined,
+      showHead: head ? "everyPage" : "never",
+      body: body.length ? body : [[texts.empty, ...Array.from({ length: width - 1 }, () => "")]],
       theme: "striped",
       headStyles: { fillColor: navy },
       styles: { fontSize: 9, cellPadding: 4 },
-      columnStyles: Object.fromEntries(numeric.map((i) => [i, { halign: "right" as const }])),
+      // Amounts stand right, their headings too.
+      didParseCell: (cell) => {
+        if (numeric.includes(cell.column.index)) cell.cell.styles.halign = "right";
+      },
       margin: { left: 40, right: 40 },
     });
     y = (doc as unknown as { lastAutoTable: { finalY: number } }).lastAutoTable.finalY + 18;
   };
-  table(["", ""], texts.figures, [1]);
+  table(null, texts.figures, [1]);
   table(texts.categoryHead, texts.categories, [1, 2]);
   table(texts.budgetHead, texts.budgets, [1, 2]);
   table(texts.unusualHead, texts.unusual, [2]);
