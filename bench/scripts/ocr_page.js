@@ -11,7 +11,7 @@ const worker = await ocr.startOcr(() => {});
 const start_ms = performance.now() - t;
 
 t = performance.now();
-const doc = await render.openDocument(pdf);
+const doc = await render.openDocument(pdf.slice()); // the renderer takes its bytes over
 const appText = await ocr.readImage(worker, await render.renderForOcr(doc, 1));
 const app_ms = performance.now() - t;
 
