@@ -103,7 +103,7 @@ def run_probe(probe, display, data_home, script_path, start_path, extra_env):
     done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=600)
     output = done.stdout + done.stderr
     if os.environ.get("E2E_CONSOLE"):
-        print(output[-6000:])
+        print(output)
     for line in done.stdout.splitlines():
         if line.startswith("morvane-probe "):
             return json.loads(line[len("morvane-probe "):]), output
