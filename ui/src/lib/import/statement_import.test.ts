@@ -19,7 +19,7 @@ function renderer(pages: LayoutPage[], ocrText: string[] = []) {
       return { pages, scanned: pages.flatMap((p, i) => (p.rows.length ? [] : [i + 1])) };
     },
     async ocr(numbers, onStep) {
-      numbers.forEach((n, i) => onStep(i + 1, numbers.length, 1));
+      numbers.forEach((_, i) => onStep(i + 1, numbers.length, 1));
       log.push(`ocr ${numbers.join(",")}`);
       return ocrText;
     },
