@@ -1,5 +1,6 @@
 #include "import/statement_commands.h"
 
+#include "base/utf8.h"
 #include "import/account_split.h"
 #include "import/pdf_text.h"
 #include "pdf_generic/account_key.h"
@@ -23,14 +24,16 @@ PdfParseResult whole_statement(pdf_generic::ParseCandidate chosen, std::string_v
 
 }  // namespace
 
-Result<PdfParseResult> pdf_parse_text(const std::string& text) {
+Result<PdfParseResult> pdf_parse_text(const std::string& raw_text) {
+  // Bytes that are not UTF-8 become U+FFFD, so no booking is lost to them and the reply is text.
+  const std::string text = utf8_lossy(raw_text);
   return whole_statement(pdf_generic::choose_parse(pdf_generic::normalize_amounts(text)), text);
 }
 
 Result<PdfParseResult> parse_statement_pdf(const std::string& path) {
   std::optional<std::string> extracted = extract_pdf_text(path);
   if (!extracted || pdf_generic::trim(*extracted).empty()) return CommandError{kRegexFailed};
-  const std::string& text = *extracted;
+  const std::string text = utf8_lossy(*extracted);
   pdf_generic::ParseCandidate chosen = pdf_generic::choose_parse(pdf_generic::normalize_amounts(text));
   if (chosen.items.empty()) return CommandError{kRegexFailed + text};
   PdfParseResult result = whole_statement(std::move(chosen), text);
