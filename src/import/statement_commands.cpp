@@ -53,8 +53,7 @@ Result<PdfParseResult> parse_statement_layout(std::vector<pdf_layout::LayoutPage
   for (size_t p = 0; p < pages.size(); ++p)
     for (size_t r = 0; r < pages[p].rows.size(); ++r) positions.emplace_back(p, r);
   std::vector<std::string> lines = pdf_layout::row_texts_at(pages, positions);
-  std::vector<AccountSection> sections =
-      split_accounts_layout(lines, positions, pages, result.saldo, result.items);
+  std::vector<AccountSection> sections = split_accounts_layout(lines, positions, pages, result.saldo, result.items);
   result.account_key = pdf_generic::find_account_key(parsed.text);
   return adopt_first_account(std::move(result), std::move(sections));
 }

@@ -10,8 +10,8 @@ namespace morvane::pdf_generic {
 namespace {
 
 bool behind_counterparty(std::string_view line, size_t position) {
-  static constexpr std::string_view kWords[] = {"gläubiger", "glaeubiger",   "creditor", "empfänger", "empfaenger",
-                                                "auftraggeber", "referenz", "mandat",   "payee",     "beneficiary"};
+  static constexpr std::string_view kWords[] = {"gläubiger",    "glaeubiger", "creditor", "empfänger", "empfaenger",
+                                                "auftraggeber", "referenz",   "mandat",   "payee",     "beneficiary"};
   std::string before = to_lower(line.substr(0, position));
   return std::any_of(std::begin(kWords), std::end(kWords), [&](std::string_view w) { return contains(before, w); });
 }

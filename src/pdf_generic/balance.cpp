@@ -88,9 +88,9 @@ bool starts_with_any_ci(std::string_view text, const std::vector<std::string_vie
 }
 
 const std::vector<std::string_view>& opening_balance_words() {
-  static const std::vector<std::string_view> words = {
-      "saldovortrag", "alter kontostand", "alter saldo", "anfangssaldo", "saldo alt", "startsaldo",
-      "dein alter kontostand"};
+  static const std::vector<std::string_view> words = {"saldovortrag",         "alter kontostand", "alter saldo",
+                                                      "anfangssaldo",         "saldo alt",        "startsaldo",
+                                                      "dein alter kontostand"};
   return words;
 }
 
@@ -101,10 +101,21 @@ const std::vector<std::string_view>& closing_balance_words() {
 }
 
 const std::vector<std::string_view>& balance_line_words() {
-  static const std::vector<std::string_view> words = {
-      "saldovortrag", "kontostand", "alter saldo", "neuer saldo", "anfangssaldo",
-      "endsaldo",     "saldo alt",  "saldo neu",   "übertrag",    "summe",
-      "umsätze",      "startsaldo", "dein alter kontostand", "dein neuer kontostand", "saldo per"};
+  static const std::vector<std::string_view> words = {"saldovortrag",
+                                                      "kontostand",
+                                                      "alter saldo",
+                                                      "neuer saldo",
+                                                      "anfangssaldo",
+                                                      "endsaldo",
+                                                      "saldo alt",
+                                                      "saldo neu",
+                                                      "übertrag",
+                                                      "summe",
+                                                      "umsätze",
+                                                      "startsaldo",
+                                                      "dein alter kontostand",
+                                                      "dein neuer kontostand",
+                                                      "saldo per"};
   return words;
 }
 
@@ -179,9 +190,12 @@ BalancePair find_balances(const std::vector<std::string_view>& lines) {
 
 std::string_view status_text(ReconcileOutcome outcome) {
   switch (outcome) {
-    case ReconcileOutcome::kOk: return "ok";
-    case ReconcileOutcome::kMismatch: return "mismatch";
-    case ReconcileOutcome::kUnknown: break;
+    case ReconcileOutcome::kOk:
+      return "ok";
+    case ReconcileOutcome::kMismatch:
+      return "mismatch";
+    case ReconcileOutcome::kUnknown:
+      break;
   }
   return "unknown";
 }

@@ -28,8 +28,8 @@ std::string clean_description(std::string_view joined, bool trim_dots) {
   return compact_desc(join(pieces, kDescJoint));
 }
 
-std::optional<double> check_against_balance(std::optional<double> running, std::optional<double> balance,
-                                            double amount, bool check, bool& incoming) {
+std::optional<double> check_against_balance(std::optional<double> running, std::optional<double> balance, double amount,
+                                            bool check, bool& incoming) {
   if (running && balance) {
     double s = incoming ? amount : -amount;
     if (check && std::fabs(*running + s - *balance) > 0.005 && std::fabs(*running - s - *balance) < 0.005)

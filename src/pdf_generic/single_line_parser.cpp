@@ -7,8 +7,8 @@
 #include "pdf_generic/amount_formats.h"
 #include "pdf_generic/balance.h"
 #include "pdf_generic/description.h"
-#include "pdf_generic/statement_text.h"
 #include "pdf_generic/pending_blocks.h"
+#include "pdf_generic/statement_text.h"
 #include "pdf_generic/unicode_text.h"
 
 namespace morvane::pdf_generic {

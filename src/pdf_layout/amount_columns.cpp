@@ -36,7 +36,8 @@ void name_column(AmountColumn& column, const std::vector<LayoutRowEntry>& entrie
 }
 
 // A debit or credit column stays one only when its amounts are all unmarked or all marked its way.
-void check_direction(AmountColumn& column, const std::vector<LayoutRowInfo>& infos, const std::vector<size_t>& booking) {
+void check_direction(AmountColumn& column, const std::vector<LayoutRowInfo>& infos,
+                     const std::vector<size_t>& booking) {
   if (column.kind != ColumnKind::kDebit && column.kind != ColumnKind::kCredit) return;
   const AmountMarker own = column.kind == ColumnKind::kDebit ? AmountMarker::kDebit : AmountMarker::kCredit;
   size_t agreeing = 0, contradicting = 0, unmarked = 0;

@@ -5,9 +5,8 @@
 // "invalid length 3, expected struct LayoutRow with 4 elements". Never changes the value.
 #pragma once
 
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "base/result.h"
 #include "pdf_layout/layout_records.h"

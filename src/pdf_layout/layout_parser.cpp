@@ -85,7 +85,8 @@ pdf_generic::ParseCandidate parse_layout_rows(const std::vector<LayoutPage>& pag
 
   bool signed_statement = false;
   for (size_t r : booking)
-    for (const AmountCandidate& c : infos[r].amounts) signed_statement = signed_statement || c.marker == AmountMarker::kDebit;
+    for (const AmountCandidate& c : infos[r].amounts)
+      signed_statement = signed_statement || c.marker == AmountMarker::kDebit;
 
   for (size_t b = 0; b < booking.size(); ++b) {
     const size_t r = booking[b];
@@ -102,8 +103,8 @@ pdf_generic::ParseCandidate parse_layout_rows(const std::vector<LayoutPage>& pag
     const AmountCandidate* balance_value = nullptr;
     for (const AmountCandidate& c : info.amounts) {
       auto column = column_of(c.x, columns.columns);
-      bool is_balance = (column && column->kind == ColumnKind::kBalance) ||
-                        (free_amounts.size() >= 2 && free_amounts.back() == &c);
+      bool is_balance =
+          (column && column->kind == ColumnKind::kBalance) || (free_amounts.size() >= 2 && free_amounts.back() == &c);
       if (is_balance) {
         balance_value = &c;
       } else if (amount == nullptr) {
@@ -147,9 +148,9 @@ pdf_generic::ParseCandidate parse_layout_rows(const std::vector<LayoutPage>& pag
     }
     running = pdf_generic::check_against_balance(running, balance, amount->amount, by_statement, incoming);
 
-    out.items.push_back(ParsedRow{pdf_generic::iso_date(*year, date.month, date.day),
-                                  pdf_generic::clean_description(joined, false), amount->amount,
-                                  incoming ? "in" : "out", std::string(pdf_generic::first_chars(entries[r].text, 120))});
+    out.items.push_back(ParsedRow{
+        pdf_generic::iso_date(*year, date.month, date.day), pdf_generic::clean_description(joined, false),
+        amount->amount, incoming ? "in" : "out", std::string(pdf_generic::first_chars(entries[r].text, 120))});
   }
   return out;
 }

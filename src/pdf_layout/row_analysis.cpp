@@ -22,7 +22,8 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 }  // namespace
 
 const Regex& layout_date_re() {
-  static const Regex re(R"(^(\d{1,2})\.(\d{1,2})\.(\d{4}|\d{2})?(?:\s*/\s*\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})?)?(?:\s|$))");
+  static const Regex re(
+      R"(^(\d{1,2})\.(\d{1,2})\.(\d{4}|\d{2})?(?:\s*/\s*\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})?)?(?:\s|$))");
   return re;
 }
 

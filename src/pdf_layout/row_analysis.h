@@ -17,8 +17,8 @@
 namespace morvane::pdf_layout {
 
 struct LayoutRowEntry {
-  std::string text;       // the cell texts joined with three spaces, untrimmed
-  const LayoutRow* row;   // the pages outlive the parse
+  std::string text;      // the cell texts joined with three spaces, untrimmed
+  const LayoutRow* row;  // the pages outlive the parse
   size_t page = 0;
 };
 

@@ -2,9 +2,8 @@
 // through the whole layout import.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "import/statement_commands.h"
 #include "pdf_layout/layout_args.h"

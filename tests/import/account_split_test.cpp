@@ -51,7 +51,8 @@ TEST(SplitAccountsText, SectionsBorrowDirectionsFromTheWholeStatement) {
   const std::string text =
       "Kontoauszug 01.03.2024 - 31.03.2024\nGirokonto\nAlter Kontostand 100,00\n05.03. Erstattung 30,00\n"
       "Neuer Kontostand 130,00\n\nTagesgeld\nAlter Kontostand 10,00\n06.03. Zinsen 1,00 H\nNeuer Kontostand 11,00\n";
-  std::vector<ParsedRow> whole = {ParsedRow{"2024-03-05", "x", 30, "in", "x"}, ParsedRow{"2024-03-06", "y", 1, "in", "y"}};
+  std::vector<ParsedRow> whole = {ParsedRow{"2024-03-05", "x", 30, "in", "x"},
+                                  ParsedRow{"2024-03-06", "y", 1, "in", "y"}};
   std::string bent = text;
   bent.replace(bent.find("Erstattung"), 10, "Einkauf   ");
   std::vector<AccountSection> sections = split_accounts_text(pdf_generic::split_lines(bent), "mismatch", whole);

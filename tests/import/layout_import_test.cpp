@@ -25,8 +25,7 @@ nlohmann::json two_account_pages() {
              booking("06.03.2024", "Gutschrift Gehalt", "+2.000,00"),
              row({cell("Neuer Kontostand", 150), cell("2.150,00", 500)})}),
        page({row({cell("Tagesgeld", 100)}), row({cell("IBAN", 60), cell("DE02 1203 0000 0000 2020 51", 300, 220)}),
-             row({cell("Alter Kontostand", 150), cell("5.000,00", 500)}),
-             booking("31.03.2024", "Zinsen", "+12,50"),
+             row({cell("Alter Kontostand", 150), cell("5.000,00", 500)}), booking("31.03.2024", "Zinsen", "+12,50"),
              row({cell("Neuer Kontostand", 150), cell("5.012,50", 500)})})});
 }
 

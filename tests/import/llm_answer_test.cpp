@@ -36,8 +36,8 @@ TEST(ParseLlmAnswer, DropsShortDatesAndAmountsThatAreNotPositiveNumbers) {
                    R"({"date":"2024-01-05","amount":0},{"date":"2024-01-05","amount":"12.50"},)"
                    R"({"date":20240105,"amount":1},{"amount":1}])")
                   .empty());
-  std::vector<ParsedRow> r = rows(R"([{"date":"2024-01-05","amount":25,"type":"+","desc":")" + std::string(90, 'x') +
-                                  R"("}])");
+  std::vector<ParsedRow> r =
+      rows(R"([{"date":"2024-01-05","amount":25,"type":"+","desc":")" + std::string(90, 'x') + R"("}])");
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].amount, 25.0);
   EXPECT_EQ(r[0].type, "out");

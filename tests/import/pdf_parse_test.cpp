@@ -66,9 +66,13 @@ TEST_F(PdfParse, TextWithoutBookingsComesBackAsPrinted) {
 }
 
 TEST_F(PdfParse, OneAccountStatementOverTwoPages) {
-  PageLines first = {"Musterbank AG", "IBAN DE89 3704 0044 0532 0130 00", "Kontoauszug 01.12.2023 – 31.01.2024",
-                     "Alter Kontostand      1.000,00 H", "Buchungstag   Text               Betrag",
-                     "28.12.   Lastschrift Miete         850,00 S", "         EREF: 2023-12-MIETE",
+  PageLines first = {"Musterbank AG",
+                     "IBAN DE89 3704 0044 0532 0130 00",
+                     "Kontoauszug 01.12.2023 – 31.01.2024",
+                     "Alter Kontostand      1.000,00 H",
+                     "Buchungstag   Text               Betrag",
+                     "28.12.   Lastschrift Miete         850,00 S",
+                     "         EREF: 2023-12-MIETE",
                      "30.12.   Gutschrift · Gehalt     2.000,00 H"};
   // «Neuer Kontostand» is no balance-line word: without the empty line it would continue the
   // booking above.
@@ -99,9 +103,9 @@ TEST_F(PdfParse, TwoAccountStatementIsSplit) {
 }
 
 TEST_F(PdfParse, EnglishStatementPdf) {
-  Result<PdfParseResult> r = parse_statement_pdf(pdf({{"Statement", "Alter Kontostand   1,000.00",
-                                                         "Rent   03.04.2024   -850.00", "Salary   05.04.2024   +2,500.00",
-                                                         "Neuer Kontostand   2,650.00"}}));
+  Result<PdfParseResult> r =
+      parse_statement_pdf(pdf({{"Statement", "Alter Kontostand   1,000.00", "Rent   03.04.2024   -850.00",
+                                "Salary   05.04.2024   +2,500.00", "Neuer Kontostand   2,650.00"}}));
   ASSERT_TRUE(r.ok()) << r.error().text;
   ASSERT_EQ(r->items.size(), 2u);
   EXPECT_EQ(r->items[1].amount, 2500.0);

@@ -84,15 +84,18 @@ std::string pdf_document(const std::vector<PageLines>& pages, const PdfOptions& 
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   for (size_t p = 0; p < pages.size(); ++p) {
     std::string stream = content_stream(pages[p]);
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-                      "/Contents " + std::to_string(first_page + 2 * p + 1) + " 0 R >>");
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+        "/Contents " +
+        std::to_string(first_page + 2 * p + 1) + " 0 R >>");
     objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream");
   }
   std::string encrypt_ref;
   if (options.password_protected) {
     const std::string filler(64, 'A');  // 32 bytes as hex: matches no empty password
     objects.push_back("<< /Filter /Standard /V 1 /R 2 /O <" + filler + "> /U <" + filler + "> /P -4 >>");
-    encrypt_ref = " /Encrypt " + std::to_string(objects.size()) + " 0 R /ID [<00112233445566778899AABBCCDDEEFF> "
+    encrypt_ref = " /Encrypt " + std::to_string(objects.size()) +
+                  " 0 R /ID [<00112233445566778899AABBCCDDEEFF> "
                   "<00112233445566778899AABBCCDDEEFF>]";
   }
 

@@ -27,8 +27,10 @@ inline const char kTwoAccounts[] =
     "31.12. Zinsen 12,50 H\n"
     "Neuer Kontostand 5.012,50 H\n";
 
-// A one-account statement of `pages` pages with `per_page` bookings each; it reconciles.
-inline std::string generated_statement(int pages, int per_page) {
+// A one-account statement of `pages` pages with `per_page` bookings each, every booking with a
+// reference line below it unless `references` is false; it reconciles. Each page starts with a
+// line holding "Seite".
+inline std::string generated_statement(int pages, int per_page, bool references = true) {
   std::string text = "Musterbank AG\nIBAN DE89 3704 0044 0532 0130 00\nKontoauszug 01.01.2024 – 31.12.2024\n";
   long cents = 100000;
   char line[160];
@@ -47,6 +49,7 @@ inline std::string generated_statement(int pages, int per_page) {
                     credit ? "Gutschrift Erstattung" : "Lastschrift Versandhandel", n, amount / 100, amount % 100,
                     credit ? "H" : "S");
       text += line;
+      if (!references) continue;
       std::snprintf(line, sizeof line, "EREF: REF-%06d Kundennummer %d\n", n, 4000 + n);
       text += line;
     }

@@ -104,7 +104,9 @@ TEST(PdfParseText, AccountKeys) {
 }
 
 TEST(PdfParseText, InvalidUtf8IsReadAsReplacementCharacters) {
-  PdfParseResult r = parse_text("Kontoauszug Nr. 1/2024\n02.01. Mi\xff" "ete 850,00 S\n\xc3\n03.01. Abo\xe2\x82 12,00 H\n");
+  PdfParseResult r = parse_text(
+      "Kontoauszug Nr. 1/2024\n02.01. Mi\xff"
+      "ete 850,00 S\n\xc3\n03.01. Abo\xe2\x82 12,00 H\n");
   ASSERT_EQ(r.items.size(), 2u);
   EXPECT_EQ(r.items[0].desc, "Mi\uFFFDete · \uFFFD");
   EXPECT_EQ(r.items[1].desc, "Abo\uFFFD\uFFFD");  // one for each stray byte

@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(All, FindAccountKey, testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScanAccountIds, KindsInPriorityOrderWithPositions) {
-  std::vector<AccountIdHit> hits =
-      scan_account_ids(account_id_regexes(), "Kontonummer 1234567 Karte 4111 **** **** 9876 IBAN DE89370400440532013000");
+  std::vector<AccountIdHit> hits = scan_account_ids(
+      account_id_regexes(), "Kontonummer 1234567 Karte 4111 **** **** 9876 IBAN DE89370400440532013000");
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_EQ(hits[0].kind, AccountIdKind::kIban);
   EXPECT_EQ(hits[0].position, 51u);

@@ -12,20 +12,20 @@ namespace {
 std::vector<SectionSpan> sections_of(const std::string& text) { return split_account_sections(split_lines(text)); }
 
 const char kTwoAccounts[] =
-    "Musterbank AG\n"                          // 0
-    "Kontoauszug 01.12.2023 – 31.01.2024\n"    // 1
-    "\n"                                       // 2
-    "Girokonto\n"                              // 3
-    "IBAN DE89 3704 0044 0532 0130 00\n"       // 4
-    "Alter Kontostand 1.000,00 H\n"            // 5
-    "15.12. Lastschrift Miete 850,00 S\n"      // 6
-    "Neuer Kontostand 150,00 H\n"              // 7
-    "\n"                                       // 8
-    "Tagesgeld\n"                              // 9
-    "IBAN DE02 1203 0000 0000 2020 51\n"       // 10
-    "Alter Kontostand 5.000,00 H\n"            // 11
-    "31.12. Zinsen 12,50 H\n"                  // 12
-    "Neuer Kontostand 5.012,50 H\n";           // 13
+    "Musterbank AG\n"                        // 0
+    "Kontoauszug 01.12.2023 – 31.01.2024\n"  // 1
+    "\n"                                     // 2
+    "Girokonto\n"                            // 3
+    "IBAN DE89 3704 0044 0532 0130 00\n"     // 4
+    "Alter Kontostand 1.000,00 H\n"          // 5
+    "15.12. Lastschrift Miete 850,00 S\n"    // 6
+    "Neuer Kontostand 150,00 H\n"            // 7
+    "\n"                                     // 8
+    "Tagesgeld\n"                            // 9
+    "IBAN DE02 1203 0000 0000 2020 51\n"     // 10
+    "Alter Kontostand 5.000,00 H\n"          // 11
+    "31.12. Zinsen 12,50 H\n"                // 12
+    "Neuer Kontostand 5.012,50 H\n";         // 13
 
 TEST(AccountSections, TwoAccountsWithHeadsAndKeys) {
   EXPECT_EQ(sections_of(kTwoAccounts),
@@ -51,8 +51,9 @@ TEST(AccountSections, TheWalkUpStopsAtBookingsAmountsPageHeadersAndClosingLines)
 }
 
 TEST(AccountSections, AtMostFiveHeadingLinesJoin) {
-  std::string text = "Alter Kontostand 1,00\n01.01. x 1,00 S\nNeuer Kontostand 0,00\nTagesgeld\nb\nc\nd\ne\nf\n"
-                     "Alter Kontostand 9,00\n02.01. y 1,00 S\nNeuer Kontostand 8,00\n";
+  std::string text =
+      "Alter Kontostand 1,00\n01.01. x 1,00 S\nNeuer Kontostand 0,00\nTagesgeld\nb\nc\nd\ne\nf\n"
+      "Alter Kontostand 9,00\n02.01. y 1,00 S\nNeuer Kontostand 8,00\n";
   std::vector<SectionSpan> spans = sections_of(text);
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_EQ(spans[1].start, 4u);
@@ -61,13 +62,15 @@ TEST(AccountSections, AtMostFiveHeadingLinesJoin) {
 }
 
 TEST(AccountSections, ContinuedAccountsMerge) {
-  const std::string page = "Girokonto DE89370400440532013000\nAlter Kontostand 1,00\n01.01. x 1,00 S\nNeuer Kontostand 0,00\n";
+  const std::string page =
+      "Girokonto DE89370400440532013000\nAlter Kontostand 1,00\n01.01. x 1,00 S\nNeuer Kontostand 0,00\n";
   std::vector<SectionSpan> same_iban = sections_of(page + page);
   ASSERT_EQ(same_iban.size(), 1u);
   EXPECT_EQ(same_iban[0].end, 8u);
 
   const std::string first = "Alter Kontostand 10,00\n01.01. x 1,00 S\nNeuer Kontostand 9,00\n";
-  std::vector<SectionSpan> carried = sections_of(first + "Alter Kontostand 9,00\n02.01. y 1,00 S\nNeuer Kontostand 8,00\n");
+  std::vector<SectionSpan> carried =
+      sections_of(first + "Alter Kontostand 9,00\n02.01. y 1,00 S\nNeuer Kontostand 8,00\n");
   ASSERT_EQ(carried.size(), 1u);
   std::vector<SectionSpan> apart =
       sections_of(first + "Alter Kontostand 9,01\n02.01. y 1,00 S\nNeuer Kontostand 8,01\n");
@@ -91,8 +94,9 @@ TEST(AccountSections, PreambleIdentifierGivesTheKeyByItsLabel) {
 }
 
 TEST(AccountSections, AccountTypeTableOrderDecides) {
-  std::string text = "Girokonto und Tagesgeld\nAlter Kontostand 1,00\n01.01. x 1,00 S\nNeuer Kontostand 0,00\n"
-                     "Tagesgeld\nAlter Kontostand 5,00\n02.01. y 1,00 H\nNeuer Kontostand 6,00\n";
+  std::string text =
+      "Girokonto und Tagesgeld\nAlter Kontostand 1,00\n01.01. x 1,00 S\nNeuer Kontostand 0,00\n"
+      "Tagesgeld\nAlter Kontostand 5,00\n02.01. y 1,00 H\nNeuer Kontostand 6,00\n";
   std::vector<SectionSpan> spans = sections_of(text);
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_EQ(spans[0].label, "Girokonto");

@@ -69,14 +69,10 @@ struct DeAmountCase {
 };
 
 const DeAmountCase kDeAmountCases[] = {
-    {"grouped", "1.234,56", 1234.56},
-    {"euro_sign_and_blank", "12,50 €", 12.5},
-    {"minus", "-7,00", -7.0},
-    {"unicode_minus_is_no_sign", "−7,00", std::nullopt},
-    {"empty", "", std::nullopt},
-    {"letters", "12,50 EUR", std::nullopt},
-    {"infinity_word", "inf", INFINITY},
-    {"exponent", "1e3", 1000.0},
+    {"grouped", "1.234,56", 1234.56},   {"euro_sign_and_blank", "12,50 €", 12.5},
+    {"minus", "-7,00", -7.0},           {"unicode_minus_is_no_sign", "−7,00", std::nullopt},
+    {"empty", "", std::nullopt},        {"letters", "12,50 EUR", std::nullopt},
+    {"infinity_word", "inf", INFINITY}, {"exponent", "1e3", 1000.0},
 };
 
 class ParseDeAmount : public testing::TestWithParam<DeAmountCase> {};

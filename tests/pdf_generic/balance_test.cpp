@@ -70,9 +70,7 @@ const ReconcileCase kReconcileCases[] = {
 };
 
 class Reconcile : public testing::TestWithParam<ReconcileCase> {};
-TEST_P(Reconcile, MatchesTable) {
-  EXPECT_EQ(reconcile_balance(GetParam().text, GetParam().rows), GetParam().outcome);
-}
+TEST_P(Reconcile, MatchesTable) { EXPECT_EQ(reconcile_balance(GetParam().text, GetParam().rows), GetParam().outcome); }
 INSTANTIATE_TEST_SUITE_P(All, Reconcile, testing::ValuesIn(kReconcileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -96,8 +94,8 @@ TEST(FindBalances, BalanceWordsReplaceDatedLinesAndTheLastWordDecides) {
 }
 
 TEST(FindBalances, TableHeadingsTakeTheValuesLine) {
-  BalancePair b = find_balances(
-      split_lines("Kontoauszug   Alter Kontostand   Neuer Kontostand\n\nNr. 3   1.000,00   1.250,00\n"));
+  BalancePair b =
+      find_balances(split_lines("Kontoauszug   Alter Kontostand   Neuer Kontostand\n\nNr. 3   1.000,00   1.250,00\n"));
   EXPECT_EQ(b.opening, 1000.0);
   EXPECT_EQ(b.closing, 1250.0);
   b = find_balances(split_lines("Kontoauszug   Alter Kontostand   Neuer Kontostand\n1.000,00   1.250,00\n"));

@@ -11,8 +11,8 @@ namespace {
 std::string statement(const std::string& body) { return "Kontoauszug 01.12.2023 – 31.01.2024\n" + body; }
 
 TEST(BookingLines, AmountSuffixBalanceAndContinuation) {
-  ParseCandidate c = parse_booking_lines(
-      statement("05.01. 05.01. Lastschrift Stadtwerke 45,00 S  1.955,00 H\nAbschlag Januar\n"));
+  ParseCandidate c =
+      parse_booking_lines(statement("05.01. 05.01. Lastschrift Stadtwerke 45,00 S  1.955,00 H\nAbschlag Januar\n"));
   ASSERT_EQ(c.items.size(), 1u);
   EXPECT_EQ(c.items[0], (ParsedRow{"2024-01-05", "Lastschrift Stadtwerke · Abschlag Januar", 45.0, "out",
                                    "Lastschrift Stadtwerke 45,00 S  1.955,00 H Abschlag Januar"}));
@@ -49,7 +49,8 @@ TEST(BookingLines, PeriodLinesAreSkippedWithoutConsumingLines) {
 }
 
 TEST(BookingLines, YearsFromThePeriodTheLineOrNowhere) {
-  ParseCandidate c = parse_booking_lines(statement("31.12. Zinsen 1,23 H\n02.01. Miete 850,00 S\n31.02.24 Miete 850,00 S\n"));
+  ParseCandidate c =
+      parse_booking_lines(statement("31.12. Zinsen 1,23 H\n02.01. Miete 850,00 S\n31.02.24 Miete 850,00 S\n"));
   ASSERT_EQ(c.items.size(), 3u);
   EXPECT_EQ(c.items[0].date, "2023-12-31");
   EXPECT_EQ(c.items[1].date, "2024-01-02");
@@ -78,8 +79,8 @@ TEST(BookingLines, LookBackTakesAtMostThreeLinesAbove) {
 }
 
 TEST(BookingLines, ReferencesAreRemovedWithoutDoubledSeparators) {
-  ParseCandidate c = parse_booking_lines(
-      statement("03.01. Lastschrift 850,00 S\nEREF: 123456 Miete Januar\nMREF: M-1\nVermieter\n"));
+  ParseCandidate c =
+      parse_booking_lines(statement("03.01. Lastschrift 850,00 S\nEREF: 123456 Miete Januar\nMREF: M-1\nVermieter\n"));
   ASSERT_EQ(c.items.size(), 1u);
   EXPECT_EQ(c.items[0].desc, "Lastschrift · Miete Januar · Vermieter");
 }
@@ -95,8 +96,9 @@ TEST(BookingLines, LongDescriptionAndRawAreCut) {
 }
 
 TEST(BookingLines, PageHeaderAndBalanceLinesEndABookingAndAreExaminedAgain) {
-  ParseCandidate c = parse_booking_lines(statement(
-      "03.01. Miete 850,00 S\nSeite 2 von 3\nnoch Text\n04.01. Strom 45,00 S\nSaldo neu 1.234,56 H\n05.01. Gas 5,00 S\n"));
+  ParseCandidate c =
+      parse_booking_lines(statement("03.01. Miete 850,00 S\nSeite 2 von 3\nnoch Text\n04.01. Strom 45,00 S\nSaldo neu "
+                                    "1.234,56 H\n05.01. Gas 5,00 S\n"));
   ASSERT_EQ(c.items.size(), 3u);
   EXPECT_EQ(c.items[0].desc, "Miete");
   EXPECT_EQ(c.items[1].desc, "Strom");

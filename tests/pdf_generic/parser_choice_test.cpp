@@ -23,7 +23,8 @@ ParseCandidate layout_candidate(bool columns, double amount = 1) {
 }
 
 TEST(ChooseParse, BookingLinesThatReconcileWin) {
-  ParseCandidate c = choose_parse("Saldo alt 100,00\n01.03.2024 Miete 30,00 S\nSaldo neu 70,00\n", layout_candidate(true));
+  ParseCandidate c =
+      choose_parse("Saldo alt 100,00\n01.03.2024 Miete 30,00 S\nSaldo neu 70,00\n", layout_candidate(true));
   ASSERT_EQ(c.items.size(), 1u);
   EXPECT_EQ(c.items[0].desc, "Miete");
 }
@@ -47,7 +48,7 @@ TEST(ChooseParse, LayoutCandidateRules) {
   EXPECT_FALSE(choose_parse(mismatching, layout_candidate(true)).has_debit_credit_columns);
   EXPECT_EQ(choose_parse(mismatching, layout_candidate(false)).items.at(0).desc, "Notiz");
   EXPECT_EQ(choose_parse(mismatching, layout_candidate(false, 90)).items.at(0).desc, "Layout");  // reconciles
-  EXPECT_EQ(choose_parse("nichts\n", layout_candidate(false)).items.at(0).desc, "Layout");  // the only rows
+  EXPECT_EQ(choose_parse("nichts\n", layout_candidate(false)).items.at(0).desc, "Layout");       // the only rows
   EXPECT_TRUE(choose_parse("nichts\n", ParseCandidate{}).items.empty());
 }
 

@@ -16,8 +16,8 @@ TEST(Regex, DollarMatchesOnlyAtTheVeryEnd) {
 }
 
 TEST(Regex, DigitsSpacesAndCaseAreUnicode) {
-  EXPECT_TRUE(Regex(R"(^\d+$)").is_match("\u0663\u0664"));         // Arabic-Indic digits
-  EXPECT_TRUE(Regex(R"(^a\sb$)").is_match("a\u00A0b"));            // no-break space
+  EXPECT_TRUE(Regex(R"(^\d+$)").is_match("\u0663\u0664"));  // Arabic-Indic digits
+  EXPECT_TRUE(Regex(R"(^a\sb$)").is_match("a\u00A0b"));     // no-break space
   EXPECT_TRUE(Regex("(?i)^ÜBERTRAG$").is_match("übertrag"));
   EXPECT_TRUE(Regex(R"(\bseite\b)").is_match("Die seite"));
   EXPECT_FALSE(Regex(R"(\bseite\b)").is_match("Dieseite"));

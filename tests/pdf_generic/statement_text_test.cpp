@@ -21,8 +21,8 @@ const PeriodCase kPeriodCases[] = {
     {"statement_number_any_case", "kontoauszug 12 / 2023", StatementPeriod{2023, 1, 2023}},
     {"first_full_date", "Datum 05.02.2024 Miete", StatementPeriod{2024, 1, 2024}},
     {"short_date_is_no_date", "5.2.2024", std::nullopt},
-    {"non_ascii_period_year_stops_search",
-     "01.12.\u0662\u0660\u0662\u0663 – 31.01.2024 Kontoauszug 3/2024", std::nullopt},
+    {"non_ascii_period_year_stops_search", "01.12.\u0662\u0660\u0662\u0663 – 31.01.2024 Kontoauszug 3/2024",
+     std::nullopt},
     {"nothing", "Miete 850,00", std::nullopt},
 };
 

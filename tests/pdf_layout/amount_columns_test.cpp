@@ -73,7 +73,8 @@ TEST(AmountColumns, HeaderNamingDistanceAndDirectionCheck) {
   };
   for (MarkCase m : {MarkCase{"5,00", "6,00", ColumnKind::kDebit}, MarkCase{"5,00", "6,00 H", ColumnKind::kAmount},
                      MarkCase{"-5,00", "6,00", ColumnKind::kAmount}, MarkCase{"-5,00", "-6,00", ColumnKind::kDebit}}) {
-    AmountColumns checked = Statement({header(300), booking(m.a, 300), booking(m.b, 300), booking("7,00", 500)}).columns();
+    AmountColumns checked =
+        Statement({header(300), booking(m.a, 300), booking(m.b, 300), booking("7,00", 500)}).columns();
     EXPECT_EQ(checked.columns[0].kind, m.kind) << m.a << " " << m.b;
     EXPECT_EQ(checked.has_debit_credit_columns, m.kind == ColumnKind::kDebit) << m.a << " " << m.b;
   }

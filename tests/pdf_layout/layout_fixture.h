@@ -2,10 +2,9 @@
 // back through the argument reader. A cell is placed by its right edge, as amounts are aligned.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "pdf_layout/layout_args.h"
 

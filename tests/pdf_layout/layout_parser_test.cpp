@@ -30,14 +30,14 @@ TEST(LayoutParser, FreeAmountsGiveAmountAndBalance) {
   ParseCandidate c = parse({booking("05.03.2024", "Miete", {"850,00", "1.234,56"}),
                             booking("06.03.2024", "Strom", {"45,00", "9,99", "1.189,56"})});
   ASSERT_EQ(c.items.size(), 2u);
-  EXPECT_EQ(c.items[0], (pdf_generic::ParsedRow{"2024-03-05", "Miete", 850.0, "out",
-                                                "05.03.2024   Miete   850,00   1.234,56"}));
+  EXPECT_EQ(c.items[0],
+            (pdf_generic::ParsedRow{"2024-03-05", "Miete", 850.0, "out", "05.03.2024   Miete   850,00   1.234,56"}));
   EXPECT_EQ(c.items[1].amount, 45.0);
 }
 
 TEST(LayoutParser, ARowWhoseOnlyAmountIsInTheBalanceColumnCountsNowhere) {
-  ParseCandidate c = parse({row({cell("Datum", 50), cell("Text", 250), cell("Saldo", 500)}),
-                            booking("05.03.2024", "Miete", {"850,00"})});
+  ParseCandidate c = parse(
+      {row({cell("Datum", 50), cell("Text", 250), cell("Saldo", 500)}), booking("05.03.2024", "Miete", {"850,00"})});
   EXPECT_TRUE(c.items.empty());
   EXPECT_EQ(c.skipped, (pdf_generic::SkipCounts{0, 0}));
 }
@@ -62,9 +62,9 @@ TEST(LayoutParser, AMinusSignMakesUnmarkedAmountsCredits) {
 }
 
 TEST(LayoutParser, YearsCompleteFromThePeriod) {
-  ParseCandidate c = parse({row({cell("Zeitraum 15.12.2023 – 14.01.2024", 300, 250)}),
-                            booking("20.12.", "A", {"1,00"}), booking("05.01.", "B", {"1,00"}),
-                            booking("05.01.24", "C", {"1,00"}), booking("31.02.2024", "D", {"1,00"})});
+  ParseCandidate c = parse({row({cell("Zeitraum 15.12.2023 – 14.01.2024", 300, 250)}), booking("20.12.", "A", {"1,00"}),
+                            booking("05.01.", "B", {"1,00"}), booking("05.01.24", "C", {"1,00"}),
+                            booking("31.02.2024", "D", {"1,00"})});
   ASSERT_EQ(c.items.size(), 4u);
   EXPECT_EQ(c.items[0].date, "2023-12-20");
   EXPECT_EQ(c.items[1].date, "2024-01-05");
@@ -83,8 +83,7 @@ TEST(LayoutParser, PendingBeforeZero) {
 TEST(LayoutParser, RunningBalanceFlipsAnUndecidedDirection) {
   auto statement = [](const char* balance) {
     return parse({row({cell("Alter Kontostand", 100), cell("100,00", 500)}),
-                  booking("05.03.2024", "Einkauf", {"30,00", balance}),
-                  booking("06.03.2024", "Einkauf", {"5,00"})});
+                  booking("05.03.2024", "Einkauf", {"30,00", balance}), booking("06.03.2024", "Einkauf", {"5,00"})});
   };
   EXPECT_EQ(statement("130,00").items.at(0).type, "in");
   EXPECT_EQ(statement("70,00").items.at(0).type, "out");

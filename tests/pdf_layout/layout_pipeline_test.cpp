@@ -13,8 +13,9 @@ using namespace testing_layout;
 
 TEST(LayoutTextLines, RowsGapsAndPageEnds) {
   EXPECT_EQ(layout_text_lines({}), "");
-  std::vector<LayoutPage> pages = pages_from(nlohmann::json::array(
-      {page({row({cell("A", 10)}, true), row({cell("Miete  ", 10), cell("850,00 ", 20)})}), page({row({cell("B", 1)})})}));
+  std::vector<LayoutPage> pages = pages_from(
+      nlohmann::json::array({page({row({cell("A", 10)}, true), row({cell("Miete  ", 10), cell("850,00 ", 20)})}),
+                             page({row({cell("B", 1)})})}));
   EXPECT_EQ(layout_text_lines(pages), "\nA\nMiete     850,00\n\nB\n");
   EXPECT_EQ(row_texts_at(pages, {{1, 0}, {0, 1}}), (std::vector<std::string>{"B", "Miete     850,00 "}));
 }
