@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/version.h"
 #include "config/embedded_assets.h"
 #include "config/window_icon.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr const char* kProductName = "Morvane";
 constexpr const char* kIdentifier = "com.morvane.app";
-constexpr const char* kVersion = "1.0.3";
 constexpr const char* kDescription = "Lokale KI-gestützte Finanzanalyse";
 constexpr const char* kAuthors = "Lena Hartmann";
 

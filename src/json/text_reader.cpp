@@ -38,9 +38,12 @@ int TextReader::peek() {
 
 std::string TextReader::describe(const Number& n) const {
   switch (n.kind) {
-    case Number::Kind::kUnsigned: return describe_uint(n.u);
-    case Number::Kind::kSigned: return describe_int(n.i);
-    case Number::Kind::kFloat: break;
+    case Number::Kind::kUnsigned:
+      return describe_uint(n.u);
+    case Number::Kind::kSigned:
+      return describe_int(n.i);
+    case Number::Kind::kFloat:
+      break;
   }
   return describe_double(n.f);
 }
@@ -52,18 +55,28 @@ bool TextReader::fail_with_type(const std::string& found, std::string_view wante
 bool TextReader::fail_invalid_type(std::string_view wanted) {
   int c = peek();
   switch (c) {
-    case kEnd: return fail_peeked("EOF while parsing a value");
-    case 'n': take(); return read_literal("ull") && fail_with_type(kDescribeNull, wanted);
-    case 't': take(); return read_literal("rue") && fail_with_type(describe_bool(true), wanted);
-    case 'f': take(); return read_literal("alse") && fail_with_type(describe_bool(false), wanted);
+    case kEnd:
+      return fail_peeked("EOF while parsing a value");
+    case 'n':
+      take();
+      return read_literal("ull") && fail_with_type(kDescribeNull, wanted);
+    case 't':
+      take();
+      return read_literal("rue") && fail_with_type(describe_bool(true), wanted);
+    case 'f':
+      take();
+      return read_literal("alse") && fail_with_type(describe_bool(false), wanted);
     case '"': {
       take();
       std::string text;
       return read_string_body(&text) && fail_with_type(describe_string(text), wanted);
     }
-    case '[': return fail_with_type(kDescribeSequence, wanted);
-    case '{': return fail_with_type(kDescribeMap, wanted);
-    default: break;
+    case '[':
+      return fail_with_type(kDescribeSequence, wanted);
+    case '{':
+      return fail_with_type(kDescribeMap, wanted);
+    default:
+      break;
   }
   if (!starts_number(c)) return fail_peeked("expected value");
   Number n;
@@ -140,12 +153,22 @@ bool TextReader::read_opt_string(std::optional<std::string>& out) {
 bool TextReader::skip_scalar() {
   int c = peek();
   switch (c) {
-    case kEnd: return fail_peeked("EOF while parsing a value");
-    case '"': take(); return read_string_body(nullptr);
-    case 'n': take(); return read_literal("ull");
-    case 't': take(); return read_literal("rue");
-    case 'f': take(); return read_literal("alse");
-    default: break;
+    case kEnd:
+      return fail_peeked("EOF while parsing a value");
+    case '"':
+      take();
+      return read_string_body(nullptr);
+    case 'n':
+      take();
+      return read_literal("ull");
+    case 't':
+      take();
+      return read_literal("rue");
+    case 'f':
+      take();
+      return read_literal("alse");
+    default:
+      break;
   }
   if (!starts_number(c)) return fail_peeked("expected value");
   Number ignored;

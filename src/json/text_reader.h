@@ -38,9 +38,9 @@ class TextReader {
 
   // One value of the given kind, leading white space skipped. Anything else fails with
   // "invalid type: {found}, expected {wanted}" (or a syntax error met while reading it).
-  bool read_i64(int64_t& out);    // whole numbers in the signed 64-bit range
-  bool read_u32(uint32_t& out);   // whole numbers from 0 to 4294967295
-  bool read_f64(double& out);     // any number
+  bool read_i64(int64_t& out);   // whole numbers in the signed 64-bit range
+  bool read_u32(uint32_t& out);  // whole numbers from 0 to 4294967295
+  bool read_f64(double& out);    // any number
   bool read_bool(bool& out);
   bool read_string(std::string& out);
   bool read_opt_string(std::optional<std::string>& out);  // null is none

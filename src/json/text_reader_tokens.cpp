@@ -141,16 +141,34 @@ bool TextReader::read_string_body(std::string* out) {
     char escape = text_[pos_++];
     char plain = 0;
     switch (escape) {
-      case '"': plain = '"'; break;
-      case '\\': plain = '\\'; break;
-      case '/': plain = '/'; break;
-      case 'b': plain = '\b'; break;
-      case 'f': plain = '\f'; break;
-      case 'n': plain = '\n'; break;
-      case 'r': plain = '\r'; break;
-      case 't': plain = '\t'; break;
-      case 'u': break;
-      default: return fail("invalid escape");
+      case '"':
+        plain = '"';
+        break;
+      case '\\':
+        plain = '\\';
+        break;
+      case '/':
+        plain = '/';
+        break;
+      case 'b':
+        plain = '\b';
+        break;
+      case 'f':
+        plain = '\f';
+        break;
+      case 'n':
+        plain = '\n';
+        break;
+      case 'r':
+        plain = '\r';
+        break;
+      case 't':
+        plain = '\t';
+        break;
+      case 'u':
+        break;
+      default:
+        return fail("invalid escape");
     }
     if (escape != 'u') {
       if (out) *out += plain;
@@ -173,6 +191,5 @@ bool TextReader::read_string_body(std::string* out) {
     if (out) append_utf8(*out, cp);
   }
 }
-
 
 }  // namespace morvane::json

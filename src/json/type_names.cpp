@@ -12,8 +12,13 @@ namespace {
 bool prints(uint32_t cp) {
   if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
   switch (cp) {
-    case 0x00AD: case 0x061C: case 0x180E: case 0xFEFF: return false;
-    default: break;
+    case 0x00AD:
+    case 0x061C:
+    case 0x180E:
+    case 0xFEFF:
+      return false;
+    default:
+      break;
   }
   if ((cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
       (cp >= 0xFFF9 && cp <= 0xFFFB))
@@ -40,12 +45,24 @@ std::string describe_string(std::string_view text) {
       len = 1;
     }
     switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case 0: out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (prints(cp)) {
           append_utf8(out, cp);
@@ -65,15 +82,23 @@ std::string describe_value(const nlohmann::json& value) {
   using T = nlohmann::json::value_t;
   switch (value.type()) {
     case T::null:
-    case T::discarded: return kDescribeNull;
-    case T::boolean: return describe_bool(value.get<bool>());
-    case T::number_integer: return describe_int(value.get<int64_t>());
-    case T::number_unsigned: return describe_uint(value.get<uint64_t>());
-    case T::number_float: return describe_double(value.get<double>());
-    case T::string: return describe_string(value.get_ref<const std::string&>());
+    case T::discarded:
+      return kDescribeNull;
+    case T::boolean:
+      return describe_bool(value.get<bool>());
+    case T::number_integer:
+      return describe_int(value.get<int64_t>());
+    case T::number_unsigned:
+      return describe_uint(value.get<uint64_t>());
+    case T::number_float:
+      return describe_double(value.get<double>());
+    case T::string:
+      return describe_string(value.get_ref<const std::string&>());
     case T::array:
-    case T::binary: return kDescribeSequence;
-    case T::object: return kDescribeMap;
+    case T::binary:
+      return kDescribeSequence;
+    case T::object:
+      return kDescribeMap;
   }
   return kDescribeNull;
 }

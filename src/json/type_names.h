@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace morvane::json {
 
@@ -16,7 +15,7 @@ inline constexpr const char* kI32 = "i32";
 inline constexpr const char* kU32 = "u32";
 inline constexpr const char* kU64 = "u64";  // counts
 inline constexpr const char* kF64 = "f64";
-inline constexpr const char* kU8 = "u8";    // bytes
+inline constexpr const char* kU8 = "u8";  // bytes
 
 // "null", "boolean `true`", "integer `5`", "floating point `2.5`", "string \"a\\tb\"", "sequence", "map".
 std::string describe_value(const nlohmann::json& value);

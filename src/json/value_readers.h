@@ -6,14 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/result.h"
 #include "json/type_names.h"
@@ -30,13 +29,13 @@ std::string invalid_value_text(std::string_view found, std::string_view wanted);
 // The invalid-type detail for `value` met where `wanted` was due.
 CommandError invalid_type(const nlohmann::json& value, std::string_view wanted);
 
-Result<int64_t> read_i64(const nlohmann::json& value);    // expected i64
-Result<int32_t> read_i32(const nlohmann::json& value);    // expected i32
-Result<uint32_t> read_u32(const nlohmann::json& value);   // expected u32
-Result<uint64_t> read_u64(const nlohmann::json& value);   // expected u64
-Result<uint8_t> read_u8(const nlohmann::json& value);     // expected u8
-Result<double> read_f64(const nlohmann::json& value);     // any number; expected f64
-Result<bool> read_bool(const nlohmann::json& value);      // expected a boolean
+Result<int64_t> read_i64(const nlohmann::json& value);         // expected i64
+Result<int32_t> read_i32(const nlohmann::json& value);         // expected i32
+Result<uint32_t> read_u32(const nlohmann::json& value);        // expected u32
+Result<uint64_t> read_u64(const nlohmann::json& value);        // expected u64
+Result<uint8_t> read_u8(const nlohmann::json& value);          // expected u8
+Result<double> read_f64(const nlohmann::json& value);          // any number; expected f64
+Result<bool> read_bool(const nlohmann::json& value);           // expected a boolean
 Result<std::string> read_string(const nlohmann::json& value);  // expected a string
 
 // null reads as none; anything else as the plain reader above. (A missing key is the caller's.)

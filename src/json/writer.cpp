@@ -13,13 +13,27 @@ void write_string(std::string& out, std::string_view text) {
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -89,12 +103,24 @@ void write_value(std::string& out, const nlohmann::json& value) {
   using T = nlohmann::json::value_t;
   switch (value.type()) {
     case T::null:
-    case T::discarded: out += "null"; break;
-    case T::boolean: write_bool(out, value.get<bool>()); break;
-    case T::number_integer: write_int(out, value.get<int64_t>()); break;
-    case T::number_unsigned: write_uint(out, value.get<uint64_t>()); break;
-    case T::number_float: write_double(out, value.get<double>()); break;
-    case T::string: write_string(out, value.get_ref<const std::string&>()); break;
+    case T::discarded:
+      out += "null";
+      break;
+    case T::boolean:
+      write_bool(out, value.get<bool>());
+      break;
+    case T::number_integer:
+      write_int(out, value.get<int64_t>());
+      break;
+    case T::number_unsigned:
+      write_uint(out, value.get<uint64_t>());
+      break;
+    case T::number_float:
+      write_double(out, value.get<double>());
+      break;
+    case T::string:
+      write_string(out, value.get_ref<const std::string&>());
+      break;
     case T::binary: {
       out += '[';
       bool first = true;

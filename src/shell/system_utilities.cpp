@@ -14,7 +14,6 @@
 #include "base/utf8.h"
 #include "store/error_text.h"
 
-
 namespace morvane::shell {
 namespace {
 

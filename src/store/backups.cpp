@@ -12,7 +12,6 @@
 #include "store/error_text.h"
 #include "store/log.h"
 
-
 namespace morvane::store {
 namespace fs = std::filesystem;
 

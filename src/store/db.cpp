@@ -14,11 +14,16 @@ CommandError sqlite_error(sqlite3* db) { return CommandError{db ? sqlite3_errmsg
 
 const char* type_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case SQLITE_INTEGER:
+      return "Integer";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Null";
   }
 }
 
@@ -102,9 +107,15 @@ Result<void> Statement::bind_all(Params params) {
   for (const SqlValue& v : params) {
     int rc = SQLITE_OK;
     switch (v.kind()) {
-      case SqlValue::Kind::kNull: rc = sqlite3_bind_null(stmt_, index); break;
-      case SqlValue::Kind::kInt: rc = sqlite3_bind_int64(stmt_, index, v.int_value()); break;
-      case SqlValue::Kind::kReal: rc = sqlite3_bind_double(stmt_, index, v.real_value()); break;
+      case SqlValue::Kind::kNull:
+        rc = sqlite3_bind_null(stmt_, index);
+        break;
+      case SqlValue::Kind::kInt:
+        rc = sqlite3_bind_int64(stmt_, index, v.int_value());
+        break;
+      case SqlValue::Kind::kReal:
+        rc = sqlite3_bind_double(stmt_, index, v.real_value());
+        break;
       case SqlValue::Kind::kText:
         rc = sqlite3_bind_text64(stmt_, index, v.text_value().data(), v.text_value().size(), SQLITE_TRANSIENT,
                                  SQLITE_UTF8);
@@ -210,8 +221,7 @@ Result<void> Connection::execute_batch(std::string_view sql) {
 
 Result<Statement> Connection::prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                              nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) return sqlite_error(db_);
   if (!stmt) return CommandError{"Execute returned results - did you mean to call query?"};
   return Statement(db_, stmt);

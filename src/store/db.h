@@ -63,8 +63,8 @@ class Row {
 
   int64_t i64(int col);
   int32_t i32(int col);
-  double f64(int col);       // INTEGER columns are read as their value
-  bool boolean(int col);     // an INTEGER; anything but 0 is true
+  double f64(int col);    // INTEGER columns are read as their value
+  bool boolean(int col);  // an INTEGER; anything but 0 is true
   std::string text(int col);
   std::optional<std::string> opt_text(int col);
   std::optional<int64_t> opt_i64(int col);

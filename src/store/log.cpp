@@ -66,7 +66,10 @@ void log_write(const fs::path& db_path, std::string_view level, std::string_view
     rotate_if_needed(log);
     std::string line;
     line.reserve(40 + level.size() + source.size() + message.size());
-    line += "[" + format_local(clock_now(), "%Y-%m-%d %H:%M:%S") + "] [";
+    // Appended piece by piece: `"[" + text` trips a false -Wrestrict of GCC 12 in release builds.
+    line += '[';
+    line += format_local(clock_now(), "%Y-%m-%d %H:%M:%S");
+    line += "] [";
     line += level;
     line += "] [";
     line += source;

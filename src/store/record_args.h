@@ -11,9 +11,8 @@
 // Array form: element i is field i; an array may end only after its last required position.
 #pragma once
 
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "base/result.h"
 #include "store/records.h"

@@ -81,8 +81,8 @@ bool read_array(TextReader& in, const Shape<R>& shape, R& record) {
     }
     for (size_t k = i; k < count; ++k) {
       if (shape.fields[k].absent == Absent::kInitial) continue;
-      return in.fail("invalid length " + std::to_string(k) + ", expected struct " + std::string(shape.name) +
-                     " with " + std::to_string(count) + (count == 1 ? " element" : " elements"));
+      return in.fail("invalid length " + std::to_string(k) + ", expected struct " + std::string(shape.name) + " with " +
+                     std::to_string(count) + (count == 1 ? " element" : " elements"));
     }
     return true;
   }

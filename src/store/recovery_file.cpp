@@ -43,8 +43,6 @@ bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-
-
 Result<std::string> password_from_bytes(Bytes& bytes, bool older_format) {
   WipeOnExit wipe_bytes(bytes);
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

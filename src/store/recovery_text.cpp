@@ -55,7 +55,7 @@ bool is_continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
 std::string hex_encode(const uint8_t* data, size_t size) {
-    std::string out;
+  std::string out;
   out.reserve(size * 2);
   for (size_t i = 0; i < size; ++i) {
     out.push_back(kLowerHexDigits[data[i] >> 4]);

@@ -39,9 +39,7 @@ TEST_P(DescribeValue, MatchesTable) { EXPECT_EQ(describe_value(GetParam().value)
 INSTANTIATE_TEST_SUITE_P(All, DescribeValue, testing::ValuesIn(kDescribeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DescribeString, InvalidBytesShowAsReplacement) {
-  EXPECT_EQ(describe_string("a\xFF"), "string \"a\xEF\xBF\xBD\"");
-}
+TEST(DescribeString, InvalidBytesShowAsReplacement) { EXPECT_EQ(describe_string("a\xFF"), "string \"a\xEF\xBF\xBD\""); }
 
 }  // namespace
 }  // namespace morvane::json

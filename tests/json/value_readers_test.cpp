@@ -110,8 +110,7 @@ TEST(ReadList, ReadsInOrderAndStopsAtFirstBadElement) {
   EXPECT_TRUE(read_list(nlohmann::json::parse("[]"), read_string)->empty());
   EXPECT_EQ(read_list(nlohmann::json::parse(R"("ab")"), read_u8).error().text,
             "invalid type: string \"ab\", expected a sequence");
-  EXPECT_EQ(read_list(nlohmann::json::parse("{}"), read_string).error().text,
-            "invalid type: map, expected a sequence");
+  EXPECT_EQ(read_list(nlohmann::json::parse("{}"), read_string).error().text, "invalid type: map, expected a sequence");
 }
 
 }  // namespace

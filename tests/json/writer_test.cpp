@@ -13,14 +13,22 @@ struct DoubleCase {
   const char* out;
 };
 const DoubleCase kDoubleCases[] = {
-    {"integral_keeps_point", 100.0, "100.0"},     {"fraction", 12.5, "12.5"},
-    {"tenth", 0.1, "0.1"},                        {"largest_plain", 1e15, "1000000000000000.0"},
-    {"large_uses_exponent", 1e16, "1e+16"},       {"smallest_plain", 1e-5, "0.00001"},
-    {"small_uses_exponent", 1e-6, "1e-6"},        {"small_with_digits", 1.5e-7, "1.5e-7"},
-    {"large_with_digits", 2.5e20, "2.5e+20"},     {"hundredths", 0.05, "0.05"},
-    {"zero", 0.0, "0.0"},                         {"negative_zero", -0.0, "-0.0"},
-    {"negative", -850.25, "-850.25"},             {"nan_is_null", NAN, "null"},
-    {"infinity_is_null", INFINITY, "null"},       {"negative_infinity_is_null", -INFINITY, "null"},
+    {"integral_keeps_point", 100.0, "100.0"},
+    {"fraction", 12.5, "12.5"},
+    {"tenth", 0.1, "0.1"},
+    {"largest_plain", 1e15, "1000000000000000.0"},
+    {"large_uses_exponent", 1e16, "1e+16"},
+    {"smallest_plain", 1e-5, "0.00001"},
+    {"small_uses_exponent", 1e-6, "1e-6"},
+    {"small_with_digits", 1.5e-7, "1.5e-7"},
+    {"large_with_digits", 2.5e20, "2.5e+20"},
+    {"hundredths", 0.05, "0.05"},
+    {"zero", 0.0, "0.0"},
+    {"negative_zero", -0.0, "-0.0"},
+    {"negative", -850.25, "-850.25"},
+    {"nan_is_null", NAN, "null"},
+    {"infinity_is_null", INFINITY, "null"},
+    {"negative_infinity_is_null", -INFINITY, "null"},
     {"shortest_roundtrip", 0.30000000000000004, "0.30000000000000004"},
 };
 class WriteDouble : public testing::TestWithParam<DoubleCase> {};

@@ -38,8 +38,9 @@ TEST(Connection, RoundTripsTypedValues) {
     double r;
     std::optional<std::string> s;
   };
-  auto rows = conn->query<R>("SELECT i, r, s FROM t", {},
-                             [](Row& row) { return R{row.i64(0), row.f64(1), row.opt_text(2)}; });
+  auto rows = conn->query<R>("SELECT i, r, s FROM t", {}, [](Row& row) {
+    return R{row.i64(0), row.f64(1), row.opt_text(2)};
+  });
   ASSERT_TRUE(rows.ok()) << rows.error().text;
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].i, 7);
@@ -75,9 +76,8 @@ TEST(FinishTransaction, LeavesNoTransactionOpenWhenCommitFails) {
   TempDir dir;
   auto conn = Connection::open(dir / "t.sqlite");
   ASSERT_TRUE(conn.ok());
-  ASSERT_TRUE(conn->execute_batch(
-                      "PRAGMA foreign_keys=ON; CREATE TABLE p (id INTEGER PRIMARY KEY);"
-                      "CREATE TABLE c (pid INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED);")
+  ASSERT_TRUE(conn->execute_batch("PRAGMA foreign_keys=ON; CREATE TABLE p (id INTEGER PRIMARY KEY);"
+                                  "CREATE TABLE c (pid INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED);")
                   .ok());
   ASSERT_TRUE(conn->execute_batch("BEGIN DEFERRED; INSERT INTO c VALUES (42);").ok());
   auto done = finish_transaction(*conn);

@@ -37,7 +37,8 @@ TEST_F(LogTest, RotatesOnlyAboveTheLimit) {
   write_file(dir_ / "morvane.log.2", "two");
   log_write(db(), "INFO", "app", "b");
   EXPECT_EQ(read_file(dir_ / "morvane.log.2"), "one");
-  EXPECT_EQ(std::filesystem::file_size(dir_ / "morvane.log.1"), kLogRotateBytes + 20 + std::string("] [INFO] [app] a\n").size());
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "morvane.log.1"),
+            kLogRotateBytes + 20 + std::string("] [INFO] [app] a\n").size());
   EXPECT_NE(read_file(log()).find("[INFO] [app] b\n"), std::string::npos);
 }
 
@@ -56,12 +57,9 @@ struct TailCase {
   const char* reply;
 };
 const TailCase kTailCases[] = {
-    {"no_file_is_empty", nullptr, std::nullopt, ""},
-    {"zero_lines", "a\nb\n", 0, ""},
-    {"more_than_present", "a\nb\n", 10, "a\nb"},
-    {"crlf_is_one_line_end", "a\r\nb\n", 5, "a\nb"},
-    {"empty_line_counts", "a\n\nb\n", 5, "a\n\nb"},
-    {"last_piece_without_newline", "a\nb", 1, "b"},
+    {"no_file_is_empty", nullptr, std::nullopt, ""}, {"zero_lines", "a\nb\n", 0, ""},
+    {"more_than_present", "a\nb\n", 10, "a\nb"},     {"crlf_is_one_line_end", "a\r\nb\n", 5, "a\nb"},
+    {"empty_line_counts", "a\n\nb\n", 5, "a\n\nb"},  {"last_piece_without_newline", "a\nb", 1, "b"},
     {"keeps_the_newest", "1\n2\n3\n", 2, "2\n3"},
 };
 class LogGet : public testing::TestWithParam<TailCase> {};

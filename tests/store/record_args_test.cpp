@@ -41,7 +41,7 @@ struct ArgCase {
 };
 
 #define TX_BASE R"("date":"2024-03-01","desc":"Miete","category":"Wohnen","type":"out")"
-#define TX_OUT(id, amount, account, goal)                                                              \
+#define TX_OUT(id, amount, account, goal)                                                       \
   R"({"id":)" #id R"(,"date":"2024-03-01","desc":"Miete","category":"Wohnen","amount":)" amount \
   R"(,"type":"out","account_id":)" #account R"(,"goal_id":)" #goal "}"
 #define NOTE_TAIL R"("created_at":"c","updated_at":"u")"
@@ -121,7 +121,8 @@ const ArgCase kArgCases[] = {
     {"note_remind_above_i32", kNote,
      R"({"kind":"note","title":"T","body":"B","done":false,"remind_minutes":2147483648,)" NOTE_TAIL "}",
      "invalid value: integer `2147483648`, expected i32"},
-    {"note_link_float_refused", kNote, R"({"kind":"note","title":"T","body":"B","done":false,"link_tx_id":2.5,)" NOTE_TAIL "}",
+    {"note_link_float_refused", kNote,
+     R"({"kind":"note","title":"T","body":"B","done":false,"link_tx_id":2.5,)" NOTE_TAIL "}",
      "invalid type: floating point `2.5`, expected i64"},
     {"note_array_eleven", kNote, NOTE_ARRAY_11 "]",
      R"({"id":1,"kind":"todo","title":"T","body":"B","done":false,"due_date":null,"due_time":"08:00","link_tx_id":null,"link_category":null,"created_at":"c","updated_at":"u","remind_minutes":0,"remind_dismissed":false})"},
@@ -137,7 +138,8 @@ const ArgCase kArgCases[] = {
     {"note_array_fourteen", kNote, NOTE_ARRAY_11 ",0,false,1]", "invalid length 14, expected fewer elements in array"},
     // Lists
     {"tx_list_empty", kTxList, "[]", "[]"},
-    {"tx_list_in_order", kTxList, R"([[1,"d","a","c",1,"in"],{"id":2,"date":"d","desc":"b","category":"c","amount":2,"type":"out"}])",
+    {"tx_list_in_order", kTxList,
+     R"([[1,"d","a","c",1,"in"],{"id":2,"date":"d","desc":"b","category":"c","amount":2,"type":"out"}])",
      R"([{"id":1,"date":"d","desc":"a","category":"c","amount":1.0,"type":"in","account_id":0,"goal_id":0},{"id":2,"date":"d","desc":"b","category":"c","amount":2.0,"type":"out","account_id":0,"goal_id":0}])"},
     {"tx_list_third_lacks_type", kTxList,
      R"([[1,"d","a","c",1,"in"],[2,"d","a","c",1,"in"],{"date":"d","desc":"x","category":"c","amount":1}])",

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 namespace morvane::store {
@@ -20,17 +19,14 @@ struct FormCase {
 };
 
 const FormCase kFormCases[] = {
-    {"tx_all_fields",
-     record_json_text(Tx{7, "2024-03-01", "Miete", "Wohnen", 850, "out", 2, 0}),
+    {"tx_all_fields", record_json_text(Tx{7, "2024-03-01", "Miete", "Wohnen", 850, "out", 2, 0}),
      R"({"id":7,"date":"2024-03-01","desc":"Miete","category":"Wohnen","amount":850.0,"type":"out","account_id":2,"goal_id":0})"},
     {"goal_absent_optionals_are_null",
      record_json_text(Goal{3, "Urlaub", 2000, 12.5, "2024-12-31", {}, {}, "save", {}}),
      R"({"id":3,"name":"Urlaub","target":2000.0,"current":12.5,"deadline":"2024-12-31","category":null,"skip_months":null,"goal_type":"save","milestones":null})"},
-    {"goal_present_optionals",
-     record_json_text(Goal{3, "G", 1, 0, "d", "Reisen", "[1,2]", "debt", "m"}),
+    {"goal_present_optionals", record_json_text(Goal{3, "G", 1, 0, "d", "Reisen", "[1,2]", "debt", "m"}),
      R"({"id":3,"name":"G","target":1.0,"current":0.0,"deadline":"d","category":"Reisen","skip_months":"[1,2]","goal_type":"debt","milestones":"m"})"},
-    {"account",
-     record_json_text(Account{1, "Hauptkonto", "", "checking", "", "#4f7cff", true, "2024-01-01 10:00:00"}),
+    {"account", record_json_text(Account{1, "Hauptkonto", "", "checking", "", "#4f7cff", true, "2024-01-01 10:00:00"}),
      R"({"id":1,"name":"Hauptkonto","bank":"","account_type":"checking","iban":"","color":"#4f7cff","is_default":true,"created_at":"2024-01-01 10:00:00"})"},
     {"recurring",
      record_json_text(Recurring{4, "Netflix", "Abo", 12.99, "out", 30, "2024-02-01", "2024-03-02", 0.9, true, 1, {}}),
@@ -62,7 +58,9 @@ const FormCase kFormCases[] = {
     {"non_finite_amount_is_null", record_json_text(Tx{0, "", "", "", NAN, "", 0, 0}),
      R"({"id":0,"date":"","desc":"","category":"","amount":null,"type":"","account_id":0,"goal_id":0})"},
     {"desc_escapes", record_json_text(Tx{0, "", "a\"b\\c\nd\te\xC3\xA4\x01/", "", 1e16, "", 0, 0}),
-     R"({"id":0,"date":"","desc":"a\"b\\c\nd\te)" "\xC3\xA4" R"(\u0001/","category":"","amount":1e+16,"type":"","account_id":0,"goal_id":0})"},
+     R"({"id":0,"date":"","desc":"a\"b\\c\nd\te)"
+     "\xC3\xA4"
+     R"(\u0001/","category":"","amount":1e+16,"type":"","account_id":0,"goal_id":0})"},
     {"empty_list", list_json_text(std::vector<Tx>{}), "[]"},
     {"list_of_two", list_json_text(std::vector<ChatEntry>{{1, "a", "b", "c"}, {2, "d", "e", "f"}}),
      R"([{"id":1,"timestamp":"a","question":"b","answer":"c"},{"id":2,"timestamp":"d","question":"e","answer":"f"}])"},
@@ -77,9 +75,9 @@ TEST(CompactForm, NoteAlwaysHasThirteenKeysInFieldOrder) {
   auto parsed = nlohmann::ordered_json::parse(record_json_text(Note{}));
   std::vector<std::string> keys;
   for (auto it = parsed.begin(); it != parsed.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "kind", "title", "body", "done", "due_date", "due_time",
-                                            "link_tx_id", "link_category", "created_at", "updated_at",
-                                            "remind_minutes", "remind_dismissed"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "kind", "title", "body", "done", "due_date", "due_time", "link_tx_id",
+                                            "link_category", "created_at", "updated_at", "remind_minutes",
+                                            "remind_dismissed"}));
 }
 
 TEST(SnapPayloadJson, IsTheCompactForm) {

@@ -69,10 +69,10 @@ TEST_F(SchemaTest, OldDatabaseGainsColumnsAndMovesAccountZeroRows) {
   ASSERT_TRUE(schema.ok()) << schema.error().text;
   ensure_default_account(conn(), DefaultAccount::kInsertWhenMissing);
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM tx WHERE account_id = 1"), 2);
-  EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM accounts WHERE id = 1 AND name = 'Hauptkonto' AND is_default = 1"),
-            1);
-  EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM pragma_table_info('goals') WHERE name IN ('goal_type','milestones',"
-                           "'category','skip_months')"),
+  EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM accounts WHERE id = 1 AND name = 'Hauptkonto' AND is_default = 1"), 1);
+  EXPECT_EQ(scalar(conn(),
+                   "SELECT count(*) FROM pragma_table_info('goals') WHERE name IN ('goal_type','milestones',"
+                   "'category','skip_months')"),
             4);
 }
 
