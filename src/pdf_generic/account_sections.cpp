@@ -177,16 +177,11 @@ std::vector<SectionSpan> split_account_sections(const std::vector<std::string_vi
   for (size_t k = 0; k < starts.size(); ++k) {
     const size_t s = starts[k];
     const size_t end = k + 1 < starts.size() ? heads[k + 1] : n;
+    // No head runs past s + 12, so neither search needs to look further.
     size_t head_end = std::min(s + 12, end);
-    for (size_t i = s; i < n; ++i) {
-      if (booking[i]) {
-        head_end = std::min(head_end, i);
-        break;
-      }
-    }
-    for (size_t i = s + 1; i < end; ++i) {
-      if (closing[i]) {
-        head_end = std::min(head_end, i);
+    for (size_t i = s; i < head_end; ++i) {
+      if (booking[i] || (i > s && closing[i])) {
+        head_end = i;
         break;
       }
     }

@@ -17,6 +17,10 @@ namespace morvane::pdf_generic {
 template <class Key, class Closes>
 std::vector<bool> pending_marks(size_t count, Key&& key_of, Closes&& closes) {
   std::vector<bool> marks(count, false);
+  // next_close[i]: the first row at or after i that closes a block (count when none), so that
+  // many openers without a closer cost one pass, not one pass each.
+  std::vector<size_t> next_close(count + 1, count);
+  for (size_t j = count; j-- > 0;) next_close[j] = closes(j) ? j : next_close[j + 1];
   size_t i = 0;
   while (i < count) {
     std::string key = strip_whitespace(to_lower(key_of(i)));
@@ -24,8 +28,7 @@ std::vector<bool> pending_marks(size_t count, Key&& key_of, Closes&& closes) {
       ++i;
       continue;
     }
-    size_t j = i + 1;
-    while (j < count && !closes(j)) ++j;
+    size_t j = next_close[i + 1];
     if (j == count) {
       ++i;
       continue;
