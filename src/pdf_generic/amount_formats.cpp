@@ -96,7 +96,9 @@ double read_c_double(const std::string& text) {
   return strtod_l(text.c_str(), nullptr, c_locale);
 }
 
-std::optional<double> signed_amount(const Match& m) {
+}  // namespace
+
+std::optional<double> signed_booking_amount(const Match& m) {
   const Regex& re = booking_amount_re();
   static const size_t sign = re.group_number("sign"), num = re.group_number("num"), suf = re.group_number("suf");
   std::optional<double> value = parse_de_amount(m.group(num).value_or(""));
@@ -109,8 +111,6 @@ std::optional<double> signed_amount(const Match& m) {
   }
   return value;
 }
-
-}  // namespace
 
 bool count_amount_formats(std::string_view text) {
   size_t english = en_amount_re().count(text);
@@ -155,13 +155,13 @@ std::optional<double> amount_from_caps(const std::vector<std::string_view>& line
   std::optional<Match> m = booking_amount_re().find(lines[index]);
   if (!m && index + 1 < lines.size()) m = booking_amount_re().find(lines[index + 1]);
   if (!m) return std::nullopt;
-  return signed_amount(*m);
+  return signed_booking_amount(*m);
 }
 
 std::optional<double> amount_from_text_caps(std::string_view text) {
   std::optional<Match> m = booking_amount_re().find(text);
   if (!m) return std::nullopt;
-  return signed_amount(*m);
+  return signed_booking_amount(*m);
 }
 
 }  // namespace morvane::pdf_generic

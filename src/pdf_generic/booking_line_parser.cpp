@@ -31,18 +31,6 @@ struct AmountFind {
 
 bool is_minus(std::optional<std::string_view> sign) { return sign && (*sign == "-" || *sign == "−"); }
 
-// The signed value of a further amount on the line: the booking's balance after it.
-std::optional<double> balance_of(const Match& m) {
-  const Regex& re = booking_amount_re();
-  static const size_t sign = re.group_number("sign"), num = re.group_number("num"), suf = re.group_number("suf");
-  std::optional<double> value = parse_de_amount(m.group(num).value_or(""));
-  if (!value) return std::nullopt;
-  auto s = m.group(sign);
-  auto x = m.group(suf);
-  bool negative = is_minus(s) || ((!s || *s == "+") && x && (*x == "S" || *x == "-"));
-  return negative ? -*value : *value;
-}
-
 // Runs the amount search over the pieces in order, filling the description parts.
 std::optional<AmountFind> search_amount(const std::vector<std::string>& pieces, std::vector<std::string>& desc_parts) {
   const Regex& re = booking_amount_re();
@@ -80,7 +68,8 @@ std::optional<AmountFind> search_amount(const std::vector<std::string>& pieces, 
     } else if (s && *s == "+") {
       f.direction = Direction::kIn;
     }
-    if (std::optional<Match> second = re.find(piece, first->end())) f.balance = balance_of(*second);
+    if (std::optional<Match> second = re.find(piece, first->end()))
+      f.balance = signed_booking_amount(*second);  // the balance after the booking
     std::string_view before = trim(std::string_view(piece).substr(0, first->begin()));
     if (!before.empty()) desc_parts.emplace_back(before);
     found = f;
