@@ -1,15 +1,18 @@
-// What db_unlock costs beyond the key derivation it cannot avoid. On a database of 50,000
-// transactions it is set against the bare open + key + probe on the same file; the counter
-// "ratio" is unlock time over key-and-probe time. The day's automatic backup is taken before
-// the loop (as on every unlock but the first of a day); BM_DbUnlockWithDailyBackup pays for it
-// on every iteration.
+// What db_unlock costs beyond the key derivation it cannot avoid, at 1,000, 50,000 and 500,000
+// transactions. Each size is set against the bare open + key + probe on the same file, the two
+// interleaved so drift between runs does not skew them; the counter "ratio" is unlock time over
+// key-and-probe time. "rereads" is the pages the unlock read from the file (the connection's cache
+// misses) over the file's page count: 1.0 means every page was decrypted once. The day's automatic
+// backup is taken before the loop, as on every unlock but the first of a day.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 
-#include "store/backups.h"
+#include "store/cipher.h"
 #include "store/db.h"
 #include "store/db_state.h"
 #include "store/lifecycle.h"
@@ -21,21 +24,20 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kPw = "bench1pw";
-constexpr int kRows = 50'000;
 
-// One database for the whole run, made once: the set-up costs far more than what is measured.
+// One database per size for the whole run, made once: the set-up costs far more than what is measured.
 struct BenchDb {
-  BenchDb() {
-    auto conn = Connection::open(path());
-    (void)key_connection(*conn, kPw);
+  explicit BenchDb(int rows) {
+    auto conn = open_keyed(path(), kPw);
     (void)run_schema_batch(*conn);
     (void)conn->execute_batch("BEGIN");
     auto insert =
         conn->prepare("INSERT INTO tx (date, desc, category, amount, type, account_id) VALUES (?1, ?2, ?3, ?4, ?5, 1)");
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
       std::string date = "2024-" + std::to_string(1 + i % 12) + "-" + std::to_string(1 + i % 28);
       std::string desc = "Kartenzahlung Supermarkt Filiale " + std::to_string(i);
-      (void)insert->execute({date, desc, i % 3 ? "Lebensmittel" : "Miete", 12.5 + i % 100, i % 5 ? "out" : "in"});
+      const SqlValue values[] = {date, desc, i % 3 ? "Lebensmittel" : "Miete", 12.5 + i % 100, i % 5 ? "out" : "in"};
+      (void)insert->execute(Params(values));
     }
     (void)conn->execute_batch("COMMIT");
     ensure_default_account(*conn, DefaultAccount::kInsertAlways);
@@ -44,9 +46,11 @@ struct BenchDb {
   testing_support::TempDir dir;
 };
 
-BenchDb& bench_db() {
-  static BenchDb db;
-  return db;
+BenchDb& bench_db(int rows) {
+  static std::map<int, std::unique_ptr<BenchDb>> dbs;
+  auto& db = dbs[rows];
+  if (!db) db = std::make_unique<BenchDb>(rows);
+  return *db;
 }
 
 double key_and_probe_seconds(const fs::path& path) {
@@ -56,54 +60,53 @@ double key_and_probe_seconds(const fs::path& path) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double unlock_seconds(DbState& state) {
+struct Unlock {
+  double seconds = 0;
+  int64_t pages_read = 0;
+};
+
+Unlock unlock(DbState& state) {
   auto start = std::chrono::steady_clock::now();
   if (!db_unlock(state, kPw).ok()) std::abort();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Unlock out{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
+  {
+    auto conn = get_conn(state);
+    int current = 0, high = 0;
+    sqlite3_db_status((*conn)->raw(), SQLITE_DBSTATUS_CACHE_MISS, &current, &high, 0);
+    out.pages_read = current;
+  }
   (void)db_lock(state);
-  return seconds;
+  return out;
 }
 
-void BM_KeyAndProbe(benchmark::State& st) {
-  fs::path path = bench_db().path();
-  for (auto _ : st) st.SetIterationTime(key_and_probe_seconds(path));
-}
-BENCHMARK(BM_KeyAndProbe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_DbUnlock(benchmark::State& st) {
-  DbState state(bench_db().path());
-  (void)unlock_seconds(state);  // takes the day's automatic backup
-  for (auto _ : st) st.SetIterationTime(unlock_seconds(state));
-}
-BENCHMARK(BM_DbUnlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_DbUnlockWithDailyBackup(benchmark::State& st) {
-  DbState state(bench_db().path());
-  for (auto _ : st) {
-    fs::remove_all(backups_dir(bench_db().path()));
-    st.SetIterationTime(unlock_seconds(state));
-  }
-}
-BENCHMARK(BM_DbUnlockWithDailyBackup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// Both on the same file, interleaved, so that the ratio is not skewed by drift between runs.
 void BM_UnlockOverKeyAndProbe(benchmark::State& st) {
-  DbState state(bench_db().path());
-  (void)unlock_seconds(state);
-  double unlock = 0, probe = 0;
+  BenchDb& db = bench_db(static_cast<int>(st.range(0)));
+  DbState state(db.path());
+  (void)unlock(state);  // takes the day's automatic backup
+  double unlock_total = 0, probe_total = 0, reads = 0;
   for (auto _ : st) {
-    double u = unlock_seconds(state);
-    double p = key_and_probe_seconds(bench_db().path());
-    unlock += u;
-    probe += p;
-    st.SetIterationTime(u);
+    Unlock u = unlock(state);
+    double p = key_and_probe_seconds(db.path());
+    unlock_total += u.seconds;
+    probe_total += p;
+    reads += static_cast<double>(u.pages_read);
+    st.SetIterationTime(u.seconds);
   }
-  st.counters["ratio"] = unlock / probe;
-  st.counters["key_probe_ms"] = 1000 * probe / static_cast<double>(st.iterations());
   std::error_code ec;
-  st.counters["file_MB"] = static_cast<double>(fs::file_size(bench_db().path(), ec)) / 1e6;
+  double pages = static_cast<double>(fs::file_size(db.path(), ec)) / 4096;
+  double n = static_cast<double>(st.iterations());
+  st.counters["ratio"] = unlock_total / probe_total;
+  st.counters["key_probe_ms"] = 1000 * probe_total / n;
+  st.counters["pages"] = pages;
+  st.counters["rereads"] = reads / n / pages;
 }
-BENCHMARK(BM_UnlockOverKeyAndProbe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UnlockOverKeyAndProbe)
+    ->Arg(1'000)
+    ->Arg(50'000)
+    ->Arg(500'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace morvane::store

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "import/pdf_text.h"
 #include "import/pdf_writer.h"
-#include "import/statement_commands.h"
+#include "import/statement/pdf_text.h"
+#include "import/statement/statement_commands.h"
 #include "import/statement_fixtures.h"
 #include "support/temp_dir.h"
 

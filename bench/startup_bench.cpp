@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gtk/xvfb_display.h"
+#include "framework/gtk/xvfb_display.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,20 @@
-# One library per area: every .cpp of src/<area>/ (not below it) goes into morvane_<area>.
+# One library per area: every .cpp of src/<area>/ (not below it) goes into morvane_<area>. The
+# areas each one links (DEPS) are also the only ones whose headers it may include; the layering
+# test (tests/layering) checks that against the graph written here.
+set_property(GLOBAL PROPERTY MORVANE_AREA_GRAPH "")
+
+# Records that the sources in src/<folder> belong to an area that links `deps`.
+function(morvane_record_area folder)
+  set(areas "")
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^morvane_(.+)$")
+      list(APPEND areas "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  string(REPLACE ";" "," areas "${areas}")
+  set_property(GLOBAL APPEND PROPERTY MORVANE_AREA_GRAPH "${folder}:${areas}")
+endfunction()
+
 function(morvane_area name)
   cmake_parse_arguments(AREA "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
@@ -12,19 +28,29 @@ function(morvane_area name)
     target_include_directories(morvane_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(morvane_${name} INTERFACE ${AREA_DEPS})
   endif()
+  morvane_record_area(${name} ${AREA_DEPS})
 endfunction()
 
-# One test program per folder of tests/: tests/<area>/*_test.cpp into morvane_<area>_tests.
-function(morvane_tests area)
+# Writes the recorded graph, one "folder:dep,dep" line per area, for the layering test.
+function(morvane_write_area_graph file)
+  get_property(graph GLOBAL PROPERTY MORVANE_AREA_GRAPH)
+  string(REPLACE ";" "\n" graph "${graph}")
+  file(WRITE "${file}" "${graph}\n")
+endfunction()
+
+# One test program per folder of tests/: tests/<folder>/*_test.cpp (and the helpers beside them)
+# into morvane_<folder>_tests, a folder below another named with "_" for "/".
+function(morvane_tests folder)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
     return()
   endif()
-  add_executable(morvane_${area}_tests ${sources})
-  target_compile_options(morvane_${area}_tests PRIVATE ${MORVANE_WARNINGS})
-  target_include_directories(morvane_${area}_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(morvane_${area}_tests PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(morvane_${area}_tests DISCOVERY_TIMEOUT 60
+  string(REPLACE "/" "_" name "${folder}")
+  add_executable(morvane_${name}_tests ${sources})
+  target_compile_options(morvane_${name}_tests PRIVATE ${MORVANE_WARNINGS})
+  target_include_directories(morvane_${name}_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(morvane_${name}_tests PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(morvane_${name}_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "MORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()

@@ -1,3 +1,3 @@
-#include "lib/run.h"
+#include "startup/run.h"
 
-int main(int argc, char** argv) { return morvane::lib::main_entry(argc, argv, nullptr); }
+int main(int argc, char** argv) { return morvane::startup::main_entry(argc, argv, nullptr); }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "store/poison_mutex.h"
+#include "base/poison_mutex.h"
 
 namespace morvane::app_update {
 
@@ -21,9 +21,9 @@ struct PendingUpdate {
 };
 
 struct UpdateState {
-  store::PoisonMutex<std::optional<PendingUpdate>> pending_update;
+  PoisonMutex<std::optional<PendingUpdate>> pending_update;
   // The downloaded package, kept only once its signature has been verified.
-  store::PoisonMutex<std::optional<std::vector<uint8_t>>> package_bytes;
+  PoisonMutex<std::optional<std::vector<uint8_t>>> package_bytes;
 };
 
 }  // namespace morvane::app_update

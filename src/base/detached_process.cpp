@@ -7,17 +7,21 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 #include <thread>
+
+#include "base/io_error.h"
 
 extern char** environ;
 
 namespace morvane {
 
-std::error_code start_detached(std::string_view program, std::string_view argument) {
+Result<void> start_detached(std::string_view program, std::string_view argument) {
+  auto failed = [](int code) { return io_error(std::error_code(code, std::system_category())); };
   if (program.find('\0') != std::string_view::npos || argument.find('\0') != std::string_view::npos)
-    return {EINVAL, std::system_category()};
+    return failed(EINVAL);
   posix_spawn_file_actions_t actions;
-  if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return {rc, std::system_category()};
+  if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return failed(rc);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   std::string program_text(program);
@@ -26,7 +30,7 @@ std::error_code start_detached(std::string_view program, std::string_view argume
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, program_text.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {rc, std::system_category()};
+  if (rc != 0) return failed(rc);
   auto reap = [pid] {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -36,7 +40,7 @@ std::error_code start_detached(std::string_view program, std::string_view argume
   } catch (const std::system_error&) {
     reap();  // no thread to spare: these helpers hand off and end quickly, so wait here
   }
-  return {};
+  return success();
 }
 
 }  // namespace morvane

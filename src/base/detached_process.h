@@ -3,13 +3,15 @@
 #pragma once
 
 #include <string_view>
-#include <system_error>
+
+#include "base/result.h"
 
 namespace morvane {
 
 // Starts `program` (looked up in PATH) with `argument` as its one argument and returns at once. Its
 // stdin and stdout are /dev/null, since the console host speaks its protocol on ours; a background
 // thread collects its exit status, so no zombie remains. An argument holding NUL is refused.
-std::error_code start_detached(std::string_view program, std::string_view argument);
+// Failures are the system's error text (io_error.h).
+Result<void> start_detached(std::string_view program, std::string_view argument);
 
 }  // namespace morvane

@@ -1,5 +1,7 @@
-// result.h: the one way errors travel. A Result<T> holds either the value or a CommandError, whose
-// text reaches the front end unchanged. Nothing else carries errors across an area's boundary.
+// result.h: the one way errors travel. A Result<T> holds either the value or an error; a command's
+// error is a CommandError, whose text reaches the front end unchanged and whose kind lets code
+// that handles the failure tell failures apart without reading the text. The JSON text readers
+// use Result<T, JsonError> (json/json_error.h) to keep the position of a failure.
 #pragma once
 
 #include <string>
@@ -8,19 +10,33 @@
 
 namespace morvane {
 
-// Own type, so that Result<std::string> is never ambiguous between value and error.
-struct CommandError {
-  std::string text;
+// What kind of failure a CommandError reports. The kind never changes the text the user sees.
+enum class ErrorKind {
+  kFailed,       // the body refused or failed for its own reason ("backup_invalid_name", ...)
+  kInvalidArgs,  // an argument of the command did not read
+  kLocked,       // the database is locked ("Datenbank ist gesperrt. ...")
+  kPoisoned,     // a mutex was left by a holder that failed inside it
+  kWrongKey,     // the password does not open the database file (or the file is no database)
+  kDatabase,     // the database engine's own error text
+  kIo,           // the file system's error text (io_error_text)
+  kJson,         // a JSON text did not read
+  kInternal,     // an exception escaped a body, or a state is not managed
 };
 
-template <class T>
+// Own type, so that Result<std::string> is never ambiguous between value and error.
+// CommandError{"text"} is a failure of kind kFailed.
+struct CommandError {
+  std::string text;
+  ErrorKind kind = ErrorKind::kFailed;
+};
+
+template <class T, class E = CommandError>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(CommandError error) : v_(std::in_place_index<1>, std::move(error)) {}
+  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
 
   const T& value() const& { return std::get<0>(v_); }
   T& value() & { return std::get<0>(v_); }
@@ -31,24 +47,23 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
   T* operator->() { return &value(); }
 
-  const CommandError& error() const { return std::get<1>(v_); }
+  const E& error() const { return std::get<1>(v_); }
 
  private:
-  std::variant<T, CommandError> v_;
+  std::variant<T, E> v_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
-  Result(CommandError error) : error_(std::move(error)), ok_(false) {}
+  Result(E error) : error_(std::move(error)), ok_(false) {}
 
   bool ok() const { return ok_; }
-  explicit operator bool() const { return ok_; }
-  const CommandError& error() const { return error_; }
+  const E& error() const { return error_; }
 
  private:
-  CommandError error_;
+  E error_{};
   bool ok_ = true;
 };
 

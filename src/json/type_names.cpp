@@ -1,5 +1,6 @@
 #include "json/type_names.h"
 
+#include "base/hex.h"
 #include "base/utf8.h"
 #include "json/writer.h"
 
@@ -34,7 +35,6 @@ std::string describe_uint(uint64_t value) { return "integer `" + std::to_string(
 std::string describe_double(double value) { return "floating point `" + double_text(value) + "`"; }
 
 std::string describe_string(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "string \"";
   size_t i = 0;
   while (i < text.size()) {
@@ -68,7 +68,7 @@ std::string describe_string(std::string_view text) {
           append_utf8(out, cp);
         } else {
           std::string hex;
-          for (uint32_t v = cp; v != 0 || hex.empty(); v >>= 4) hex.insert(hex.begin(), kHex[v & 0xF]);
+          for (uint32_t v = cp; v != 0 || hex.empty(); v >>= 4) hex.insert(hex.begin(), kLowerHexDigits[v & 0xF]);
           out += "\\u{" + hex + "}";
         }
     }

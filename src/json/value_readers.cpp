@@ -26,14 +26,6 @@ Result<T> read_whole(const nlohmann::json& value, const char* wanted) {
   return invalid_type(value, wanted);
 }
 
-template <class T, class Read>
-Result<std::optional<T>> read_optional(const nlohmann::json& value, Read read) {
-  if (value.is_null()) return std::optional<T>();
-  auto plain = read(value);
-  if (!plain.ok()) return plain.error();
-  return std::optional<T>(std::move(plain).value());
-}
-
 }  // namespace
 
 std::string invalid_type_text(std::string_view found, std::string_view wanted) {
@@ -71,19 +63,6 @@ Result<bool> read_bool(const nlohmann::json& value) {
 Result<std::string> read_string(const nlohmann::json& value) {
   if (!value.is_string()) return invalid_type(value, kWantString);
   return value.get<std::string>();
-}
-
-Result<std::optional<std::string>> read_opt_string(const nlohmann::json& value) {
-  return read_optional<std::string>(value, read_string);
-}
-Result<std::optional<int64_t>> read_opt_i64(const nlohmann::json& value) {
-  return read_optional<int64_t>(value, read_i64);
-}
-Result<std::optional<uint64_t>> read_opt_u64(const nlohmann::json& value) {
-  return read_optional<uint64_t>(value, read_u64);
-}
-Result<std::optional<double>> read_opt_f64(const nlohmann::json& value) {
-  return read_optional<double>(value, read_f64);
 }
 
 }  // namespace morvane::json

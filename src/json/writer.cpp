@@ -3,12 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <vector>
+
+#include "base/hex.h"
 
 namespace morvane::json {
 
 void write_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -37,8 +38,8 @@ void write_string(std::string& out, std::string_view text) {
       default:
         if (c < 0x20) {
           out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
+          out += kLowerHexDigits[c >> 4];
+          out += kLowerHexDigits[c & 0xF];
         } else {
           out += ch;
         }
@@ -99,29 +100,33 @@ void write_double(std::string& out, double value) {
 void write_int(std::string& out, int64_t value) { out += std::to_string(value); }
 void write_uint(std::string& out, uint64_t value) { out += std::to_string(value); }
 
-void write_value(std::string& out, const nlohmann::json& value) {
-  using T = nlohmann::json::value_t;
+namespace {
+
+using Kind = nlohmann::json::value_t;
+
+// Writes a value that holds no other value; false (and nothing written) for arrays and objects.
+bool write_scalar(std::string& out, const nlohmann::json& value) {
   switch (value.type()) {
-    case T::null:
-    case T::discarded:
+    case Kind::null:
+    case Kind::discarded:
       out += "null";
-      break;
-    case T::boolean:
+      return true;
+    case Kind::boolean:
       write_bool(out, value.get<bool>());
-      break;
-    case T::number_integer:
+      return true;
+    case Kind::number_integer:
       write_int(out, value.get<int64_t>());
-      break;
-    case T::number_unsigned:
+      return true;
+    case Kind::number_unsigned:
       write_uint(out, value.get<uint64_t>());
-      break;
-    case T::number_float:
+      return true;
+    case Kind::number_float:
       write_double(out, value.get<double>());
-      break;
-    case T::string:
+      return true;
+    case Kind::string:
       write_string(out, value.get_ref<const std::string&>());
-      break;
-    case T::binary: {
+      return true;
+    case Kind::binary: {
       out += '[';
       bool first = true;
       for (auto b : value.get_binary()) {
@@ -130,34 +135,83 @@ void write_value(std::string& out, const nlohmann::json& value) {
         write_uint(out, b);
       }
       out += ']';
-      break;
+      return true;
     }
-    case T::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& element : value) {
-        if (!first) out += ',';
-        first = false;
-        write_value(out, element);
-      }
-      out += ']';
+    case Kind::array:
+    case Kind::object:
       break;
-    }
-    case T::object: {
-      // nlohmann's object keeps its keys in a std::map, that is in ascending byte order.
-      out += '{';
-      bool first = true;
-      for (auto it = value.begin(); it != value.end(); ++it) {
-        if (!first) out += ',';
-        first = false;
-        write_string(out, it.key());
-        out += ':';
-        write_value(out, it.value());
-      }
-      out += '}';
-      break;
-    }
   }
+  return false;
+}
+
+}  // namespace
+
+// With a stack of its own instead of recursion: a value nested a hundred thousand levels deep,
+// as the front end may send it, costs memory, never the thread's stack.
+void write_value(std::string& out, const nlohmann::json& root) {
+  struct Open {
+    const nlohmann::json* container;
+    nlohmann::json::const_iterator next;
+    bool first;
+  };
+  std::vector<Open> open;
+  auto start = [&](const nlohmann::json& value) {
+    if (write_scalar(out, value)) return;
+    out += value.is_array() ? '[' : '{';
+    open.push_back(Open{&value, value.cbegin(), true});
+  };
+  start(root);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.container->cend()) {
+      out += top.container->is_array() ? ']' : '}';
+      open.pop_back();
+      continue;
+    }
+    if (!top.first) out += ',';
+    top.first = false;
+    auto it = top.next++;
+    // nlohmann's object keeps its keys in a std::map, that is in ascending byte order.
+    if (top.container->is_object()) {
+      write_string(out, it.key());
+      out += ':';
+    }
+    start(*it);  // may grow `open`: `top` is not used after this
+  }
+}
+
+nlohmann::json copy_value(const nlohmann::json& root) {
+  auto shell = [](const nlohmann::json& value) {
+    if (value.is_array()) return nlohmann::json::array();
+    if (value.is_object()) return nlohmann::json::object();
+    return value;
+  };
+  nlohmann::json copy = shell(root);
+  struct Open {
+    const nlohmann::json* from;
+    nlohmann::json::const_iterator next;
+    nlohmann::json* to;
+  };
+  std::vector<Open> open;
+  if (root.is_structured()) open.push_back(Open{&root, root.cbegin(), &copy});
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.from->cend()) {
+      open.pop_back();
+      continue;
+    }
+    auto it = top.next++;
+    nlohmann::json* slot = nullptr;
+    if (top.from->is_array()) {
+      top.to->push_back(shell(*it));
+      slot = &top.to->back();
+    } else {
+      slot = &((*top.to)[it.key()] = shell(*it));
+    }
+    // Depth first: the array that holds `slot` grows again only after its element is complete.
+    if (it->is_structured()) open.push_back(Open{&*it, it->cbegin(), slot});
+  }
+  return copy;
 }
 
 }  // namespace morvane::json

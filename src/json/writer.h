@@ -19,8 +19,10 @@ void write_uint(std::string& out, uint64_t value);
 inline void write_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 inline void write_null(std::string& out) { out += "null"; }
 
-// A whole parsed value, compact, with the double form above and keys in byte order.
+// A whole parsed value, compact, with the double form above and keys in byte order. Neither this
+// nor copy_value recurses: nesting depth costs memory, never stack.
 void write_value(std::string& out, const nlohmann::json& value);
+nlohmann::json copy_value(const nlohmann::json& value);
 
 inline std::string string_text(std::string_view text) {
   std::string out;

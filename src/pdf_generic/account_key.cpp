@@ -5,6 +5,7 @@
 #include "pdf_generic/balance.h"
 #include "pdf_generic/statement_text.h"
 #include "pdf_generic/unicode_text.h"
+#include "system/utilities.h"
 
 namespace morvane::pdf_generic {
 namespace {
@@ -45,7 +46,7 @@ std::vector<AccountIdHit> scan_account_ids(const AccountIdRegexes& regexes, std:
   for (const Match& m : regexes.iban.find_all(line)) {
     size_t position = m.group_begin(1);
     if (behind_counterparty(line, position)) continue;
-    hits.push_back({strip_whitespace(m.group(1).value_or("")), AccountIdKind::kIban, position});
+    hits.push_back({system::strip_whitespace(m.group(1).value_or("")), AccountIdKind::kIban, position});
   }
   for (const Match& m : regexes.card.find_all(line)) {
     std::optional<std::string_view> digits;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf_generic/unicode_text.h"
+#include "system/utilities.h"
 
 namespace morvane::pdf_generic {
 
@@ -23,7 +24,7 @@ std::vector<bool> pending_marks(size_t count, Key&& key_of, Closes&& closes) {
   for (size_t j = count; j-- > 0;) next_close[j] = closes(j) ? j : next_close[j + 1];
   size_t i = 0;
   while (i < count) {
-    std::string key = strip_whitespace(to_lower(key_of(i)));
+    std::string key = system::strip_whitespace(to_lower(key_of(i)));
     if (!starts_with(key, "vorgemerkt") && !starts_with(key, "vormerk")) {
       ++i;
       continue;

@@ -91,18 +91,6 @@ std::string to_lower(std::string_view text) {
   return std::string(text);
 }
 
-std::string strip_whitespace(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    bool white = false;
-    size_t length = char_length(text, i, &white);
-    if (!white) out.append(text, i, length);
-    i += length;
-  }
-  return out;
-}
-
 size_t find_white_space(std::string_view text, size_t* length) {
   for (size_t i = 0; i < text.size();) {
     bool white = false;

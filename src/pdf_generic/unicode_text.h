@@ -18,8 +18,6 @@ std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 std::string to_lower(std::string_view text);
-// A copy without any White_Space character.
-std::string strip_whitespace(std::string_view text);
 // The pieces between runs of white space, without empty pieces.
 std::vector<std::string_view> split_white_space(std::string_view text);
 // The byte offset of the first white-space character and its byte length, or npos.

@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "base/detached_process.h"
-#include "json/writer.h"
 #include "store/backups_internal.h"
 #include "store/error_text.h"
 #include "store/log.h"
@@ -18,7 +16,8 @@ namespace fs = std::filesystem;
 fs::path backups_dir(const fs::path& db_path) {
   fs::path root = db_path.parent_path() / "backups";
   std::string stem = path_text(db_path.stem());
-  fs::path folder = (stem.empty() || stem == "finanz") ? root : root / db_path.stem();
+  const std::string first_stem = fs::path(kFirstDbFileName).stem().string();
+  fs::path folder = (stem.empty() || stem == first_stem) ? root : root / db_path.stem();
   std::error_code ignored;
   fs::create_directories(folder, ignored);
   return folder;
@@ -37,26 +36,10 @@ bool is_backup_name(std::string_view name) {
   return name.starts_with(kBackupPrefix) && name.ends_with(kBackupExtension);
 }
 
-std::string serialize_backup_entries(const std::vector<BackupEntry>& entries) {
-  std::string out = "[";
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0) out += ',';
-    out += "{\"filename\":";
-    json::write_string(out, entries[i].filename);
-    out += ",\"modified\":";
-    json::write_uint(out, entries[i].modified);
-    out += ",\"size\":";
-    json::write_uint(out, entries[i].size);
-    out += '}';
-  }
-  out += ']';
-  return out;
-}
-
-std::optional<std::vector<FolderEntry>> list_folder(const fs::path& folder) {
+Result<std::vector<FolderEntry>> list_folder(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) return std::nullopt;
+  if (ec) return io_error(ec);
   std::vector<FolderEntry> entries;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
@@ -77,20 +60,21 @@ uint64_t prune_keeping_newest(const fs::path& folder, std::vector<NamedTime> fil
   uint64_t deleted = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     if (i < keep) continue;
-    if (!remove_file(folder / files[i].name)) ++deleted;
+    if (remove_file(folder / files[i].name).ok()) ++deleted;
   }
   return deleted;
 }
 
-std::error_code copy_database_file(const fs::path& from, const fs::path& to) {
+Result<void> copy_database_file(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  return ec;
+  if (ec) return io_error(ec);
+  return success();
 }
 
-std::error_code remove_file(const fs::path& path) {
-  if (::unlink(path.c_str()) == 0) return {};
-  return {errno, std::system_category()};
+Result<void> remove_file(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0) return last_io_error();
+  return success();
 }
 
 namespace {
@@ -99,7 +83,7 @@ namespace {
 std::vector<NamedTime> backup_files(const fs::path& folder, std::vector<BackupEntry>* entries) {
   std::vector<NamedTime> files;
   auto listing = list_folder(folder);
-  if (!listing) return files;
+  if (!listing.ok()) return files;
   for (FolderEntry& e : *listing) {
     if (!is_backup_name(e.name)) continue;
     uint64_t modified = e.modified && *e.modified > 0 ? static_cast<uint64_t>(*e.modified) : 0;
@@ -144,7 +128,7 @@ Result<std::string> backup_create(DbState& state, std::optional<std::string> lab
     return CommandError{"backup_invalid_label"};
   }
   std::string name = backup_file_name(clock_now(), text);
-  if (auto copy = copy_database_file(db_path, folder / name)) return io_error(copy);
+  if (auto copy = copy_database_file(db_path, folder / name); !copy.ok()) return copy.error();
   log_write(db_path, "INFO", "backup", "Backup created: " + name);
   return name;
 }
@@ -180,8 +164,7 @@ Result<void> backup_open_folder(DbState& state) {
   auto path = state.db_path.lock();
   if (!path.ok()) return path.error();
   fs::path folder = backups_dir(**path);
-  if (auto started = start_detached("xdg-open", folder.native())) return io_error(started);
-  return success();
+  return start_detached("xdg-open", folder.native());
 }
 
 }  // namespace morvane::store

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/secret_string.h"
+#include "json/record_fields.h"
 #include "store/clock.h"
 #include "store/db_state.h"
 
@@ -22,7 +24,7 @@ namespace morvane::store {
 inline constexpr std::string_view kBackupPrefix = "Morvane-backup-";
 inline constexpr std::string_view kBackupExtension = ".sqlite";
 
-// "<db folder>/backups" for the first profile ("finanz.sqlite"), "<db folder>/backups/<stem>" for
+// "<db folder>/backups" for the first profile (kFirstDbFileName), "<db folder>/backups/<stem>" for
 // every other one. Created with its parents each time; a failure to create it is ignored, so later
 // file operations report their own errors.
 std::filesystem::path backups_dir(const std::filesystem::path& db_path);
@@ -33,15 +35,18 @@ std::string backup_file_name(TimePoint time, std::string_view label);
 // What backup_list and backup_cleanup count as a backup: the prefix and ".sqlite", exact bytes.
 bool is_backup_name(std::string_view name);
 
-// One element of the backup_list reply. Times are whole seconds since 1970 (0 before it).
+// One element of the backup_list reply, an object {"filename","modified","size"}. Times are whole
+// seconds since 1970 (0 before it).
 struct BackupEntry {
   std::string filename;
   uint64_t modified = 0;
   uint64_t size = 0;
 };
-
-// The reply of backup_list: a compact JSON array of {"filename","modified","size"} objects.
-std::string serialize_backup_entries(const std::vector<BackupEntry>& entries);
+constexpr auto json_fields(json::RecordTag<BackupEntry>) {
+  using json::field;
+  return json::fields<BackupEntry>("BackupEntry", field("filename", &BackupEntry::filename),
+                                   field("modified", &BackupEntry::modified), field("size", &BackupEntry::size));
+}
 
 // Newest first (stable: equal times keep the listing's order); an unreadable folder is empty.
 Result<std::vector<BackupEntry>> backup_list(DbState& state);
@@ -63,7 +68,7 @@ Result<uint64_t> backup_cleanup(DbState& state, uint64_t keep);
 // "prerestore" copy, and runs the schema batch on it. Replies with a new recovery key when the
 // backup's password differs from the replaced database's, else with the empty text. Afterwards
 // the database is locked in every outcome that reached the connection slot.
-Result<std::string> backup_restore(DbState& state, std::string filename, std::string password);
+Result<SecretString> backup_restore(DbState& state, std::string filename, SecretString password);
 
 // The backups folder of the active database, as text (created if missing).
 Result<std::string> backup_dir_path(DbState& state);

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "base/result.h"
@@ -23,8 +22,8 @@ struct FolderEntry {
   uint64_t size = 0;
 };
 
-// Nothing when the folder cannot be listed; entries whose name cannot be read are passed over.
-std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
+// Fails when the folder cannot be listed; entries whose name cannot be read are passed over.
+Result<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
 
 struct NamedTime {
   std::string name;
@@ -36,19 +35,10 @@ struct NamedTime {
 uint64_t prune_keeping_newest(const std::filesystem::path& folder, std::vector<NamedTime> files, uint64_t keep);
 
 // Copies a database file, replacing the target.
-std::error_code copy_database_file(const std::filesystem::path& from, const std::filesystem::path& to);
+Result<void> copy_database_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Deletes a file as unlink(2) does: a folder that carries the name is never removed (EISDIR), so
 // a deletion meant for one file cannot take an empty folder with it and report success.
-std::error_code remove_file(const std::filesystem::path& path);
-
-// Runs the key and "SELECT count(*) FROM sqlite_master;" on `conn`, then closes it; true when both
-// succeeded.
-bool key_opens_database(Connection conn, std::string_view password);
-
-// Copies `source` over the database file, keys it and runs the schema batch on it. The error is
-// the failing step's text, "restore_failed" when the key does not open the copy.
-Result<void> apply_schema(const std::filesystem::path& source, const std::filesystem::path& db_path,
-                          std::string_view password);
+Result<void> remove_file(const std::filesystem::path& path);
 
 }  // namespace morvane::store

@@ -14,7 +14,7 @@ namespace {
 bool has_backup_of_day(const fs::path& folder, TimePoint now) {
   std::string day_prefix = std::string(kBackupPrefix) + format_local(now, "%Y-%m-%d");
   auto listing = list_folder(folder);
-  if (!listing) return false;
+  if (!listing.ok()) return false;
   for (const FolderEntry& e : *listing) {
     if (e.name.starts_with(day_prefix) && e.name.find("auto") != std::string::npos) return true;
   }
@@ -25,7 +25,7 @@ bool has_backup_of_day(const fs::path& folder, TimePoint now) {
 // keeps the file out of the pruning.
 void prune_auto_backups(const fs::path& folder) {
   std::vector<NamedTime> autos;
-  if (auto listing = list_folder(folder)) {
+  if (auto listing = list_folder(folder); listing.ok()) {
     for (FolderEntry& e : *listing) {
       if (!e.name.starts_with(kBackupPrefix) || !e.name.ends_with("-auto.sqlite")) continue;
       if (!e.modified || *e.modified < 0) continue;
@@ -41,7 +41,7 @@ void daily_backup(const fs::path& db_path) {
   fs::path folder = backups_dir(db_path);
   TimePoint now = clock_now();
   if (has_backup_of_day(folder, now)) return;
-  if (copy_database_file(db_path, folder / backup_file_name(now, "auto"))) return;
+  if (!copy_database_file(db_path, folder / backup_file_name(now, "auto")).ok()) return;
   log_write(db_path, "INFO", "backup", "Auto-backup created on unlock");
   prune_auto_backups(folder);
 }

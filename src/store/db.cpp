@@ -1,6 +1,5 @@
 #include "store/db.h"
 
-#include <sodium.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -10,7 +9,40 @@
 namespace morvane::store {
 namespace {
 
-CommandError sqlite_error(sqlite3* db) { return CommandError{db ? sqlite3_errmsg(db) : "out of memory"}; }
+CommandError sqlite_error(sqlite3* db) {
+  return CommandError{db ? sqlite3_errmsg(db) : "out of memory", ErrorKind::kDatabase};
+}
+
+int open_flags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kReadWriteCreate:
+      return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    case OpenMode::kReadOnly:
+      return SQLITE_OPEN_READONLY;
+    case OpenMode::kReadOnlyAttachWritable:
+      break;
+  }
+  // Attached databases take the connection's flags; the file itself is limited by its URI.
+  return SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+}
+
+// "file:" and the path, every byte but the unreserved ones percent-encoded, then "?mode=ro".
+std::string read_only_uri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+                 c == '.' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  return uri + "?mode=ro";
+}
 
 const char* type_name(int type) {
   switch (type) {
@@ -101,7 +133,8 @@ Result<void> Statement::bind_all(Params params) {
   sqlite3_clear_bindings(stmt_);
   if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
     return CommandError{"Wrong number of parameters passed to query. Got " + std::to_string(params.size()) +
-                        ", needed " + std::to_string(sqlite3_bind_parameter_count(stmt_))};
+                            ", needed " + std::to_string(sqlite3_bind_parameter_count(stmt_)),
+                        ErrorKind::kDatabase};
   }
   int index = 1;
   for (const SqlValue& v : params) {
@@ -142,56 +175,44 @@ Result<int64_t> Statement::execute(Params params) {
   return static_cast<int64_t>(sqlite3_changes64(db_));
 }
 
-Result<void> Statement::for_each_row(Params params, const std::function<void(Row&)>& visit) {
-  auto bound = bind_all(params);
-  if (!bound.ok()) return bound.error();
-  while (true) {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) {
-      CommandError e = sqlite_error(db_);
-      sqlite3_reset(stmt_);
-      return e;
-    }
-    Row row(stmt_);
-    visit(row);
-    if (row.error()) {
-      sqlite3_reset(stmt_);
-      return CommandError{*row.error()};
-    }
+Result<bool> Statement::step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) {
+    sqlite3_reset(stmt_);
+    return false;
   }
+  CommandError e = sqlite_error(db_);
   sqlite3_reset(stmt_);
-  return success();
+  return e;
+}
+
+CommandError Statement::row_failed(const std::string& text) {
+  sqlite3_reset(stmt_);
+  return CommandError{text, ErrorKind::kDatabase};
 }
 
 // ---- Connection ----
 
-Result<Connection> Connection::open_with_flags(const std::filesystem::path& path, int flags) {
+Result<Connection> Connection::open(const std::filesystem::path& path, OpenMode mode) {
   const std::string& native = path.native();
   // The engine takes the name as UTF-8 text: a path that is not text is refused before it is called.
-  if (native.find('\0') != std::string::npos) return CommandError{"path contains a NUL character"};
-  if (!is_valid_utf8(native)) return CommandError{"path is not valid UTF-8 text"};
+  if (native.find('\0') != std::string::npos) return CommandError{"path contains a NUL character", ErrorKind::kIo};
+  if (!is_valid_utf8(native)) return CommandError{"path is not valid UTF-8 text", ErrorKind::kIo};
+  std::string name = mode == OpenMode::kReadOnlyAttachWritable ? read_only_uri(native) : native;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(native.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db, open_flags(mode), nullptr);
   if (rc != SQLITE_OK) {
-    CommandError e = db ? sqlite_error(db) : CommandError{sqlite3_errstr(rc)};
+    // A file that cannot be opened is the file system's failure, whatever the engine calls it.
+    CommandError e{db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), ErrorKind::kIo};
     sqlite3_close(db);
     return e;
   }
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 5000);
-  // Room for a whole profile database: the unlock's integrity check decrypts every page once, and
-  // the statements after it then find them in the cache instead of decrypting them again.
-  sqlite3_exec(db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
-  return Connection(db);
-}
-
-Result<Connection> Connection::open(const std::filesystem::path& path) {
-  return open_with_flags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
-}
-
-Result<Connection> Connection::open_read_only(const std::filesystem::path& path) {
-  return open_with_flags(path, SQLITE_OPEN_READONLY);
+  Connection conn(db);
+  if (sqlite3_extended_result_codes(db, 1) != SQLITE_OK || sqlite3_busy_timeout(db, 5000) != SQLITE_OK) {
+    return sqlite_error(db);
+  }
+  return conn;
 }
 
 Connection::Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
@@ -212,7 +233,7 @@ Result<void> Connection::execute_batch(std::string_view sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
-    CommandError e{message ? message : sqlite3_errmsg(db_)};
+    CommandError e{message ? message : sqlite3_errmsg(db_), ErrorKind::kDatabase};
     sqlite3_free(message);
     return e;
   }
@@ -223,7 +244,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) return sqlite_error(db_);
-  if (!stmt) return CommandError{"Execute returned results - did you mean to call query?"};
+  if (!stmt) return CommandError{"Execute returned results - did you mean to call query?", ErrorKind::kDatabase};
   return Statement(db_, stmt);
 }
 
@@ -237,26 +258,7 @@ int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-// ---- helpers ----
-
-std::string quote_sql_literal(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  return out;
-}
-
-Result<void> key_connection(Connection& conn, std::string_view password) {
-  if (password.find('\0') != std::string_view::npos) return CommandError{kPasswordNulText};
-  std::string statement = "PRAGMA key = '" + quote_sql_literal(password) + "';";
-  auto result = conn.execute_batch(statement);
-  // The statement held the password; do not leave it in freed memory longer than needed.
-  sodium_memzero(statement.data(), statement.size());
-  return result;
-}
+// ---- transactions ----
 
 Result<void> finish_transaction(Connection& conn) {
   auto commit = conn.execute_batch("COMMIT");
@@ -264,13 +266,19 @@ Result<void> finish_transaction(Connection& conn) {
   return commit;
 }
 
-namespace {
-Result<int64_t> count(Connection& conn, std::string_view sql) {
-  return conn.query_row<int64_t>(sql, {}, [](Row& r) { return r.i64(0); });
+Result<Transaction> Transaction::begin(Connection& conn) {
+  if (auto begun = conn.execute_batch("BEGIN DEFERRED"); !begun.ok()) return begun.error();
+  return Transaction(conn);
 }
-}  // namespace
 
-Result<int64_t> count_tx(Connection& conn) { return count(conn, "SELECT COUNT(*) FROM tx"); }
-Result<int64_t> count_accounts(Connection& conn) { return count(conn, "SELECT COUNT(*) FROM accounts"); }
+Transaction::~Transaction() {
+  if (conn_ && conn_->in_transaction()) (void)conn_->execute_batch("ROLLBACK");
+}
+
+Result<void> Transaction::commit() {
+  Connection* conn = std::exchange(conn_, nullptr);
+  if (!conn) return CommandError{"the transaction has already ended", ErrorKind::kDatabase};
+  return finish_transaction(*conn);
+}
 
 }  // namespace morvane::store

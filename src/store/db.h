@@ -1,19 +1,25 @@
 // db.h: the only way code talks SQL. Numbered parameters only; one thread per Connection at a
-// time; every failure is a Result whose text is the database's own display text (db_error_text).
+// time; every failure is a Result whose text is the database's own display text (kind kDatabase).
+// Keying a database file under its password is cipher.h's.
 //
-//   auto conn = Connection::open(path);
-//   auto n = conn->execute("UPDATE tx SET goal_id=?1 WHERE id=?2", {goal_id, tx_id});
-//   auto rows = conn->query<Tx>("SELECT id,date FROM tx WHERE date >= ?1", {since},
-//                               [](Row& r) { return Tx{.id = r.i64(0), .date = r.text(1)}; });
+//   auto n = conn.execute("UPDATE tx SET goal_id=?1 WHERE id=?2", {goal_id, tx_id});
+//   auto rows = conn.query<Tx>("SELECT id,date FROM tx WHERE date >= ?1", {since},
+//                              [](Row& r) { return Tx{.id = r.i64(0), .date = r.text(1)}; });
+//   auto tx = Transaction::begin(conn);            // BEGIN DEFERRED
+//   ... statements; an early return rolls back ...
+//   if (auto done = tx->commit(); !done.ok()) return done.error();
+//
+// Bulk work prepares once and binds a span per row: `insert->execute(std::span(values))`.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -53,7 +59,8 @@ class SqlValue {
   double real_ = 0;
   std::string_view text_;
 };
-using Params = std::initializer_list<SqlValue>;
+using Params = std::span<const SqlValue>;
+using ParamList = std::initializer_list<SqlValue>;
 
 // The current row of a query. Typed reads never throw: the first read whose column holds another
 // type is remembered, the read returns an empty value, and the query fails with that text.
@@ -79,9 +86,6 @@ class Row {
   std::optional<std::string> error_;
 };
 
-template <class T>
-using RowMapper = std::function<T(Row&)>;
-
 class Statement {
  public:
   Statement(Statement&& other) noexcept;
@@ -92,32 +96,55 @@ class Statement {
 
   // Runs the statement to its end with these parameters; returns the number of changed rows.
   Result<int64_t> execute(Params params);
+  Result<int64_t> execute(ParamList params = {}) { return execute(Params(params.begin(), params.size())); }
 
-  template <class T>
-  Result<std::vector<T>> query(Params params, const RowMapper<T>& map) {
+  // Calls visit(Row&) for every row; the first failure (of a step or of a typed read) ends the walk.
+  template <class Visit>
+  Result<void> for_each_row(Params params, Visit&& visit) {
+    if (auto bound = bind_all(params); !bound.ok()) return bound.error();
+    for (;;) {
+      auto more = step();
+      if (!more.ok()) return more.error();
+      if (!*more) return success();
+      Row row(stmt_);
+      visit(row);
+      if (row.error()) return row_failed(*row.error());
+    }
+  }
+
+  // Each row mapped to a T by map(Row&).
+  template <class T, class Map>
+  Result<std::vector<T>> query(Params params, Map&& map) {
     std::vector<T> out;
     auto each = for_each_row(params, [&](Row& row) { out.push_back(map(row)); });
     if (!each.ok()) return each.error();
     return out;
   }
 
-  // Calls visit for every row; the first failure (of a step or of a typed read) ends the walk.
-  Result<void> for_each_row(Params params, const std::function<void(Row&)>& visit);
-
  private:
   friend class Connection;
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
   Result<void> bind_all(Params params);
+  Result<bool> step();  // true: a row is there; false: done (the statement is reset)
+  CommandError row_failed(const std::string& text);
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+enum class OpenMode {
+  kReadWriteCreate,  // read-write, create, URI names, no mutex: the profile database itself
+  kReadOnly,         // never creates a file; databases attached to it are read-only too
+  // The file read-only, while a database ATTACHed to the connection may be written: the restore
+  // reads a backup through it and writes the copy it attaches.
+  kReadOnlyAttachWritable,
+};
+
 class Connection {
  public:
-  // open_connection: read-write, create, URI names, no mutex; extended codes; 5000 ms busy timeout.
-  static Result<Connection> open(const std::filesystem::path& path);
-  // The same with the read-only flag alone: never creates a file.
-  static Result<Connection> open_read_only(const std::filesystem::path& path);
+  // Extended result codes and a 5000 ms busy timeout, both checked. A path that is not UTF-8 text
+  // or holds a NUL is refused before the engine sees it; that and a file the engine cannot open
+  // fail with kind kIo.
+  static Result<Connection> open(const std::filesystem::path& path, OpenMode mode = OpenMode::kReadWriteCreate);
 
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
@@ -128,30 +155,33 @@ class Connection {
   // Runs one or more statements without parameters; stops at the first failure.
   Result<void> execute_batch(std::string_view sql);
   Result<Statement> prepare(std::string_view sql);
-  Result<int64_t> execute(std::string_view sql, Params params = {});
+  Result<int64_t> execute(std::string_view sql, Params params);
+  Result<int64_t> execute(std::string_view sql, ParamList params = {}) {
+    return execute(sql, Params(params.begin(), params.size()));
+  }
 
-  template <class T>
-  Result<std::vector<T>> query(std::string_view sql, Params params, const RowMapper<T>& map) {
+  template <class T, class Map>
+  Result<std::vector<T>> query(std::string_view sql, ParamList params, Map&& map) {
     auto stmt = prepare(sql);
     if (!stmt.ok()) return stmt.error();
-    return stmt->query<T>(params, map);
+    return stmt->query<T>(Params(params.begin(), params.size()), map);
   }
 
   // The first row only; "Query returned no rows" when there is none.
-  template <class T>
-  Result<T> query_row(std::string_view sql, Params params, const RowMapper<T>& map) {
+  template <class T, class Map>
+  Result<T> query_row(std::string_view sql, ParamList params, Map&& map) {
     auto row = query_optional<T>(sql, params, map);
     if (!row.ok()) return row.error();
-    if (!row->has_value()) return CommandError{kNoRowsText};
+    if (!row->has_value()) return CommandError{kNoRowsText, ErrorKind::kDatabase};
     return std::move(**row);
   }
 
-  template <class T>
-  Result<std::optional<T>> query_optional(std::string_view sql, Params params, const RowMapper<T>& map) {
+  template <class T, class Map>
+  Result<std::optional<T>> query_optional(std::string_view sql, ParamList params, Map&& map) {
     auto stmt = prepare(sql);
     if (!stmt.ok()) return stmt.error();
     std::optional<T> first;
-    auto each = stmt->for_each_row(params, [&](Row& row) {
+    auto each = stmt->for_each_row(Params(params.begin(), params.size()), [&](Row& row) {
       if (!first) first = map(row);
     });
     if (!each.ok()) return each.error();
@@ -165,31 +195,29 @@ class Connection {
   static constexpr const char* kNoRowsText = "Query returned no rows";
 
  private:
-  static Result<Connection> open_with_flags(const std::filesystem::path& path, int flags);
   explicit Connection(sqlite3* db) : db_(db) {}
   sqlite3* db_ = nullptr;
 };
 
-// A copy of the text with every single quote doubled; no quotes are added around it. Used only
-// for the key, rekey and attach statements, which cannot take parameters.
-std::string quote_sql_literal(std::string_view text);
-
-// "PRAGMA key = '<password>';" run as a batch. A password holding U+0000 is refused before any
-// statement is built, since the engine's error would echo part of it.
-Result<void> key_connection(Connection& conn, std::string_view password);
-
-// Ends a "BEGIN DEFERRED" transaction: COMMIT, and ROLLBACK when the COMMIT left it open.
+// Ends a "BEGIN DEFERRED" transaction: COMMIT, and ROLLBACK when the COMMIT left it open. Returns
+// the COMMIT's result.
 Result<void> finish_transaction(Connection& conn);
 
-Result<int64_t> count_tx(Connection& conn);
-Result<int64_t> count_accounts(Connection& conn);
+// One "BEGIN DEFERRED" transaction. commit() ends it through finish_transaction; a Transaction
+// that goes out of scope uncommitted (an early return, an exception) rolls back.
+class Transaction {
+ public:
+  static Result<Transaction> begin(Connection& conn);
+  Transaction(Transaction&& other) noexcept : conn_(std::exchange(other.conn_, nullptr)) {}
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  ~Transaction();
 
-// The label a snapshot is stored under when the front end gives none.
-inline std::string default_snapshot_label() { return "manual"; }
+  Result<void> commit();
 
-// The probe that tells whether a keyed (or unkeyed) connection can read its file.
-inline constexpr std::string_view kProbeSql = "SELECT count(*) FROM sqlite_master;";
-
-inline constexpr const char* kPasswordNulText = "Das Passwort enthält ein unzulässiges Zeichen.";
+ private:
+  explicit Transaction(Connection& conn) : conn_(&conn) {}
+  Connection* conn_;  // null once ended
+};
 
 }  // namespace morvane::store

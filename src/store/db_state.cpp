@@ -10,9 +10,9 @@ Result<ConnGuard> get_conn(DbState& state) {
     // `conn` is already released here; only then may db_path be taken, to find the log.
     auto path = state.db_path.lock();
     if (path.ok()) log_write(**path, "ERROR", "get_conn", kPoisonedLockText);
-    return CommandError{kPoisonedLockText};
+    return conn.error();
   }
-  if (!(**conn).has_value()) return CommandError{kLockedText};
+  if (!(**conn).has_value()) return locked_error();
   return ConnGuard(std::move(*conn));
 }
 

@@ -7,20 +7,26 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "base/poison_mutex.h"
 #include "base/result.h"
+#include "base/secret_string.h"
 #include "store/db.h"
-#include "store/poison_mutex.h"
 
 namespace morvane::store {
 
 struct PendingRecovery {
   std::filesystem::path db_path;
-  std::string key;
+  SecretString key;
 };
+
+// The first profile's database file in the data folder, the one the program starts with.
+inline constexpr std::string_view kFirstDbFileName = "finanz.sqlite";
 
 // Created once by the setup hook and never replaced. An empty `conn` means the database is locked.
 struct DbState {
+  static constexpr const char* kStateName = "DbState";  // as the state-not-managed text names it
   explicit DbState(std::filesystem::path start_db_path) : db_path(std::move(start_db_path)) {}
 
   PoisonMutex<std::optional<Connection>> conn;
@@ -29,6 +35,7 @@ struct DbState {
 };
 
 inline constexpr const char* kLockedText = "Datenbank ist gesperrt. Bitte zuerst entsperren.";
+inline CommandError locked_error() { return CommandError{kLockedText, ErrorKind::kLocked}; }
 
 // Holds `conn` locked and gives exclusive use of the open connection until it goes out of scope.
 class ConnGuard {

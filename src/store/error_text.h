@@ -6,13 +6,10 @@
 #include <string>
 #include <system_error>
 
+#include "base/io_error.h"
 #include "base/result.h"
 
 namespace morvane::store {
-
-// The system's message for the code, then " (os error <code>)".
-std::string io_error_text(const std::error_code& error);
-inline CommandError io_error(const std::error_code& error) { return CommandError{io_error_text(error)}; }
 
 // "Datei konnte nicht geschrieben werden: " followed by io_error_text.
 CommandError write_error_text(const std::error_code& error);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "store/backups_internal.h"
+#include "store/cipher.h"
 #include "store/daily_backup.h"
 #include "store/error_text.h"
 #include "store/log.h"
@@ -23,11 +24,6 @@ bool file_exists(const fs::path& path) {
   return !ec;
 }
 
-bool probe_without_key(const fs::path& path) {
-  auto conn = Connection::open(path);
-  return conn.ok() && conn->execute_batch(kProbeSql).ok();
-}
-
 // The first row of the integrity report, "unknown" when it cannot be read.
 std::string integrity_report(Connection& conn) {
   auto row = conn.query_row<std::string>("PRAGMA integrity_check;", {}, [](Row& r) { return r.text(0); });
@@ -40,22 +36,20 @@ Result<std::string> db_status(DbState& state) {
   auto path = state.db_path.lock();
   if (!path.ok()) return path.error();
   if (!file_exists(**path)) return std::string("needs_setup");
-  bool readable_without_key = probe_without_key(**path);
+  bool readable_without_key = reads_without_key(**path);
   auto conn = state.conn.lock();
   if (!conn.ok()) return conn.error();
   if ((**conn).has_value()) return std::string("unlocked");
   return std::string(readable_without_key ? "needs_migration" : "locked");
 }
 
-Result<bool> db_unlock(DbState& state, std::string password) {
+Result<bool> db_unlock(DbState& state, SecretString password) {
   auto path = state.db_path.lock();
   if (!path.ok()) return path.error();
   const fs::path& db_path = **path;
 
-  auto conn = Connection::open(db_path);
-  if (!conn.ok()) return conn.error();
-  if (auto keyed = key_connection(*conn, password); !keyed.ok()) return keyed.error();
-  if (!conn->execute_batch(kProbeSql).ok()) return CommandError{kWrongPasswordText};
+  auto conn = open_keyed(db_path, password);
+  if (!conn.ok()) return when_wrong_key(conn.error(), kWrongPasswordText);
 
   std::string report = integrity_report(*conn);
   if (report != "ok") {
@@ -85,7 +79,7 @@ Result<bool> db_reset(DbState& state) {
   auto path = state.db_path.lock();
   if (!path.ok()) return path.error();
   if (file_exists(**path)) {
-    if (auto removed = remove_file(**path)) return io_error(removed);
+    if (auto removed = remove_file(**path); !removed.ok()) return removed.error();
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "base/secret_string.h"
 #include "store/db_state.h"
 
 namespace morvane::store {
@@ -23,15 +24,15 @@ Result<std::string> db_status(DbState& state);
 // Opens the database with `password`, checks its integrity, takes the day's automatic backup,
 // brings the schema up to date and stores the connection. Fails with "Falsches Passwort." when the
 // password does not open the file and "db_integrity_failed" when the check does not answer "ok".
-Result<bool> db_unlock(DbState& state, std::string password);
+Result<bool> db_unlock(DbState& state, SecretString password);
 
 // Creates (or opens) the database file keyed with `password`, with the schema and the default
 // account; replies with the new recovery key.
-Result<std::string> db_setup(DbState& state, std::string password);
+Result<SecretString> db_setup(DbState& state, SecretString password);
 
 // Encrypts a plain database with `password` in place; replies with the new recovery key. Fails
 // with "db_already_encrypted" when the file does not read without a key.
-Result<std::string> db_migrate(DbState& state, std::string password);
+Result<SecretString> db_migrate(DbState& state, SecretString password);
 
 Result<bool> db_lock(DbState& state);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "store/cipher.h"
 #include "store/error_text.h"
 #include "store/lifecycle.h"
 #include "store/password_rules.h"
@@ -16,8 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Issues a recovery key for the database, writes its file, and only then fills the slot.
-Result<std::string> issue_key_and_store(DbState& state, const fs::path& db_path, std::string_view password,
-                                        Connection conn) {
+Result<SecretString> issue_key_and_store(DbState& state, const fs::path& db_path, const SecretString& password,
+                                         Connection conn) {
   auto key = recovery_key_generate();
   if (!key.ok()) return key.error();
   if (auto written = recovery_write(db_path, *key, password); !written.ok()) return written.error();
@@ -30,17 +31,17 @@ Result<std::string> issue_key_and_store(DbState& state, const fs::path& db_path,
 // SQLCipher copies the plain database into `tmp`, keyed with the password. The statement holds
 // the password, so it is wiped once run. The plain connection is closed on return, before the
 // caller replaces its file.
-Result<void> export_encrypted(const fs::path& db_path, const std::string& tmp, std::string_view password) {
+Result<void> export_encrypted(const fs::path& db_path, const std::string& tmp, const SecretString& password) {
   auto plain = Connection::open(db_path);
   if (!plain.ok()) return plain.error();
   if (!plain->execute_batch(kProbeSql).ok()) return CommandError{"db_already_encrypted"};
-  if (password.find('\0') != std::string_view::npos) return CommandError{kPasswordNulText};
+  if (password.view().find('\0') != std::string_view::npos) return CommandError{kPasswordNulText};
   // A copy left by an earlier failed attempt would be attached as it is, with its own key and
   // its half-copied tables; start from nothing.
   std::error_code ec;
   if (!fs::remove(tmp, ec) && ec) return io_error(ec);
   std::string batch = "ATTACH DATABASE '" + quote_sql_literal(tmp) + "' AS encrypted KEY '" +
-                      quote_sql_literal(password) +
+                      quote_sql_literal(password.view()) +
                       "';\n         SELECT sqlcipher_export('encrypted');\n         DETACH DATABASE encrypted;";
   auto result = plain->execute_batch(batch);
   sodium_memzero(batch.data(), batch.size());
@@ -49,22 +50,21 @@ Result<void> export_encrypted(const fs::path& db_path, const std::string& tmp, s
 
 }  // namespace
 
-Result<std::string> db_setup(DbState& state, std::string password) {
-  if (auto rules = check_password_rules(password); !rules.ok()) return rules.error();
+Result<SecretString> db_setup(DbState& state, SecretString password) {
+  if (auto rules = check_password_rules(password.view()); !rules.ok()) return rules.error();
   auto path = state.db_path.lock();
   if (!path.ok()) return path.error();
   const fs::path& db_path = **path;
 
-  auto conn = Connection::open(db_path);
+  auto conn = open_keyed(db_path, password);
   if (!conn.ok()) return conn.error();
-  if (auto keyed = key_connection(*conn, password); !keyed.ok()) return keyed.error();
   if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
   ensure_default_account(*conn, DefaultAccount::kInsertAlways);
   return issue_key_and_store(state, db_path, password, std::move(*conn));
 }
 
-Result<std::string> db_migrate(DbState& state, std::string password) {
-  if (auto rules = check_password_rules(password); !rules.ok()) return rules.error();
+Result<SecretString> db_migrate(DbState& state, SecretString password) {
+  if (auto rules = check_password_rules(password.view()); !rules.ok()) return rules.error();
   auto path = state.db_path.lock();
   if (!path.ok()) return path.error();
   const fs::path& db_path = **path;
@@ -75,10 +75,10 @@ Result<std::string> db_migrate(DbState& state, std::string password) {
   fs::rename(tmp, db_path, ec);
   if (ec) return io_error(ec);
 
-  auto conn = Connection::open(db_path);
-  if (!conn.ok()) return conn.error();
-  if (auto keyed = key_connection(*conn, password); !keyed.ok()) return keyed.error();
-  if (auto probe = conn->execute_batch(kProbeSql); !probe.ok()) return migration_failed_text(probe.error());
+  auto conn = open_keyed(db_path, password);
+  if (!conn.ok()) {
+    return conn.error().kind == ErrorKind::kWrongKey ? migration_failed_text(conn.error()) : conn.error();
+  }
   run_migrations(*conn, MigrationSet::kAfterPlainCopy);
   ensure_default_account(*conn, DefaultAccount::kInsertWhenMissing);
   return issue_key_and_store(state, db_path, password, std::move(*conn));

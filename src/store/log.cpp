@@ -1,12 +1,11 @@
 #include "store/log.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
+#include "base/file.h"
 #include "base/utf8.h"
 #include "store/clock.h"
 #include "store/db_state.h"
@@ -34,30 +33,6 @@ void rotate_if_needed(const fs::path& log) {
   fs::rename(log, first, ec);
 }
 
-CommandError errno_error() { return CommandError{io_error_text(std::error_code(errno, std::system_category()))}; }
-
-// Reads through the system calls so that every failure, a folder in the file's place included,
-// comes back with the system's own text instead of as an empty log.
-Result<std::string> read_whole_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno_error();
-  std::string text;
-  char chunk[65536];
-  while (true) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      CommandError e = errno_error();
-      ::close(fd);
-      return e;
-    }
-    if (n == 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
 }  // namespace
 
 void log_write(const fs::path& db_path, std::string_view level, std::string_view source, std::string_view message) {
@@ -76,18 +51,9 @@ void log_write(const fs::path& db_path, std::string_view level, std::string_view
     line += "] ";
     line += message;
     line += "\n";
-    int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
     // One append write of the whole line, so lines of concurrent writers never interleave.
-    const char* p = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-      ssize_t n = ::write(fd, p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    ::close(fd);
+    auto fd = open_file(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd.ok()) (void)write_all(fd->get(), line);
   } catch (...) {
     // Logging never fails an operation.
   }
@@ -107,7 +73,9 @@ Result<std::string> log_get(DbState& state, std::optional<uint64_t> lines) {
   fs::path log = log_path_for(**path);
   std::error_code ec;
   if (!fs::exists(fs::status(log, ec))) return std::string();
-  auto read = read_whole_file(log);
+  // Read through the system calls, so that every failure, a folder in the file's place included,
+  // comes back with the system's own text instead of as an empty log.
+  auto read = read_all(log);
   if (!read.ok()) return read.error();
   const std::string& text = *read;
   if (!is_valid_utf8(text)) return CommandError{"stream did not contain valid UTF-8"};
@@ -141,9 +109,8 @@ Result<void> log_clear(DbState& state) {
   fs::path log = log_path_for(**path);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(log, ec))) {
-    int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return errno_error();
-    ::close(fd);
+    auto fd = open_file(log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!fd.ok()) return fd.error();
   }
   for (const char* ext : {".log.1", ".log.2"}) {
     fs::path rotated = with_extension(log, ext);

@@ -1,7 +1,6 @@
 #include "store/password_change.h"
 
-#include <sodium.h>
-
+#include "store/cipher.h"
 #include "store/password_rules.h"
 #include "store/recovery.h"
 
@@ -17,35 +16,15 @@ constexpr const char* kNewNeedsLetterAndDigit =
 
 // Confirms the password against the file itself. Read-only: a confirmation must never create a
 // database file where there is none.
-Result<void> confirm_password(const fs::path& db_path, std::string_view password) {
-  auto conn = Connection::open_read_only(db_path);
-  if (!conn.ok()) return conn.error();
-  if (auto keyed = key_connection(*conn, password); !keyed.ok()) return keyed.error();
-  if (!conn->execute_batch(kProbeSql).ok()) return CommandError{kOldPasswordWrong};
+Result<void> confirm_password(const fs::path& db_path, const SecretString& password) {
+  auto conn = open_keyed(db_path, password, OpenMode::kReadOnly);
+  if (!conn.ok()) return when_wrong_key(conn.error(), kOldPasswordWrong);
   return success();
 }
 
-struct WipeStrings {
-  std::string& a;
-  std::string& b;
-  ~WipeStrings() {
-    sodium_memzero(a.data(), a.size());
-    sodium_memzero(b.data(), b.size());
-  }
-};
-
 }  // namespace
 
-Result<void> rekey_connection(Connection& conn, std::string_view password) {
-  if (password.find('\0') != std::string_view::npos) return CommandError{kPasswordNulText};
-  std::string statement = "PRAGMA rekey = '" + quote_sql_literal(password) + "';";
-  auto result = conn.execute_batch(statement);
-  sodium_memzero(statement.data(), statement.size());
-  return result;
-}
-
-Result<std::string> db_change_password(DbState& state, std::string old_password, std::string new_password) {
-  WipeStrings wipe{old_password, new_password};
+Result<SecretString> db_change_password(DbState& state, SecretString old_password, SecretString new_password) {
   fs::path db_path;
   {
     auto path = state.db_path.lock();
@@ -54,7 +33,7 @@ Result<std::string> db_change_password(DbState& state, std::string old_password,
     if (auto confirmed = confirm_password(db_path, old_password); !confirmed.ok()) return confirmed.error();
   }
 
-  if (auto broken = first_broken_rule(new_password, LengthUnit::kCharacters)) {
+  if (auto broken = first_broken_rule(new_password.view(), LengthUnit::kCharacters)) {
     return CommandError{*broken == PasswordRule::kTooShort ? kNewTooShort : kNewNeedsLetterAndDigit};
   }
 
@@ -64,12 +43,12 @@ Result<std::string> db_change_password(DbState& state, std::string old_password,
 
   std::error_code ec;
   auto recovery_file = fs::status(recovery_path_for(db_path), ec);
-  if (ec || !fs::exists(recovery_file)) return std::string();  // no recovery file: none is created
+  if (ec || !fs::exists(recovery_file)) return SecretString();  // no recovery file: none is created
 
   auto key = recovery_key_generate();
   if (!key.ok()) return key.error();
   if (auto written = recovery_write(db_path, *key, new_password); !written.ok()) return written.error();
-  return std::move(*key);
+  return key;
 }
 
 }  // namespace morvane::store

@@ -7,6 +7,7 @@
 
 #include "store/backups.h"
 #include "store/backups_internal.h"
+#include "store/cipher.h"
 #include "store/clock.h"
 #include "store/error_text.h"
 #include "store/password_rules.h"
@@ -17,8 +18,6 @@ namespace morvane::store {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kFirstDbName = "finanz.sqlite";
 
 bool exists_here(const fs::path& path) {
   std::error_code ec;
@@ -64,10 +63,9 @@ class CreatedFiles {
 
 // The new database keyed with `password`, with the schema, the default account and a recovery
 // file; replies with its recovery key. The connection is closed on return.
-Result<std::string> create_profile_database(const fs::path& path, std::string_view password) {
-  auto conn = Connection::open(path);
+Result<SecretString> create_profile_database(const fs::path& path, const SecretString& password) {
+  auto conn = open_keyed(path, password);
   if (!conn.ok()) return conn.error();
-  if (auto keyed = key_connection(*conn, password); !keyed.ok()) return keyed.error();
   if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
   ensure_default_account(*conn, DefaultAccount::kInsertAlways);
   auto key = recovery_key_generate();
@@ -85,7 +83,7 @@ Result<fs::path> data_dir(DbState& state) {
 }
 
 fs::path profile_db_path(const fs::path& folder, uint32_t id) {
-  if (id == 1) return folder / kFirstDbName;
+  if (id == 1) return folder / kFirstDbFileName;
   return folder / ("finanz_p" + std::to_string(id) + ".sqlite");
 }
 
@@ -124,12 +122,12 @@ Result<std::string> profile_switch(DbState& state, uint32_t profile_id) {
   return std::string(ec ? "needs_setup" : "locked");
 }
 
-Result<std::string> profiles_create(DbState& state, std::string name, std::string password, std::string color) {
-  if (auto rules = check_password_rules(password); !rules.ok()) return rules.error();
+Result<SecretString> profiles_create(DbState& state, std::string name, SecretString password, std::string color) {
+  if (auto rules = check_password_rules(password.view()); !rules.ok()) return rules.error();
   auto folder = data_dir(state);
   if (!folder.ok()) return folder.error();
   ProfilesFile file = load_profiles(*folder);
-  auto owner_active = active_path_is(state, *folder / kFirstDbName);
+  auto owner_active = active_path_is(state, *folder / kFirstDbFileName);
   if (!owner_active.ok()) return owner_active.error();
   if (!*owner_active) return CommandError{"not_owner"};
   if (file.profiles.size() >= kMaxProfiles) return CommandError{"max_profiles"};
@@ -173,7 +171,7 @@ Result<ProfileMeta> profiles_update(DbState& state, uint32_t profile_id, std::op
   return updated;
 }
 
-Result<bool> profiles_delete(DbState& state, uint32_t profile_id, std::string password) {
+Result<bool> profiles_delete(DbState& state, uint32_t profile_id, SecretString password) {
   auto folder = data_dir(state);
   if (!folder.ok()) return folder.error();
   ProfilesFile file = load_profiles(*folder);
@@ -186,15 +184,13 @@ Result<bool> profiles_delete(DbState& state, uint32_t profile_id, std::string pa
   if (!*own) return CommandError{"can_only_delete_own"};
 
   {
-    auto check = Connection::open(path);
-    if (!check.ok()) return check.error();
-    if (auto keyed = key_connection(*check, password); !keyed.ok()) return keyed.error();
-    if (!check->execute_batch(kProbeSql).ok()) return CommandError{"wrong_password"};
+    auto check = open_keyed(path, password);
+    if (!check.ok()) return when_wrong_key(check.error(), "wrong_password");
   }
   if (auto closed = close_connection(state); !closed.ok()) return closed.error();
 
   if (exists_here(path)) {
-    if (auto removed = remove_file(path)) return io_error(removed);
+    if (auto removed = remove_file(path); !removed.ok()) return removed.error();
   }
   (void)remove_file(recovery_path_for(path));
   // The first profile's copies lie in "backups" itself and are never removed with another profile.
@@ -206,7 +202,7 @@ Result<bool> profiles_delete(DbState& state, uint32_t profile_id, std::string pa
   if (auto saved = save_profiles(*folder, file); !saved.ok()) return saved.error();
   auto active = state.db_path.lock();
   if (!active.ok()) return active.error();
-  **active = *folder / kFirstDbName;
+  **active = *folder / kFirstDbFileName;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/secret_string.h"
 #include "store/db_state.h"
 #include "store/records.h"
 
@@ -25,14 +26,14 @@ inline constexpr uint32_t kMaxProfiles = 3;
 Result<std::filesystem::path> data_dir(DbState& state);
 
 // "profiles.json" of `folder`. Never fails: a missing or unusable file gives the default content
-// ("Profil 1" as owner when "finanz.sqlite" exists, written at once) or an empty list.
+// ("Profil 1" as owner when the first profile's database exists, written at once) or an empty list.
 ProfilesFile load_profiles(const std::filesystem::path& folder);
 
 // Replaces "profiles.json" whole. A file that does not read as a profile list is first renamed
 // aside to "profiles.json.damaged-<local time>", so no entry it holds is silently lost.
 Result<void> save_profiles(const std::filesystem::path& folder, const ProfilesFile& file);
 
-// Id 1 is "finanz.sqlite"; any other id N is "finanz_pN.sqlite".
+// Id 1 is kFirstDbFileName ("finanz.sqlite"); any other id N is "finanz_pN.sqlite".
 std::filesystem::path profile_db_path(const std::filesystem::path& folder, uint32_t id);
 
 // The smallest of 1, 2, 3 that no entry uses.
@@ -47,7 +48,7 @@ Result<std::vector<ProfileMeta>> profiles_list(DbState& state);
 // replies with its recovery key. Only while the first profile is active ("not_owner"), at most
 // three ("max_profiles"). A database file this call created is removed again when a later step
 // fails; a file that was there before is never removed.
-Result<std::string> profiles_create(DbState& state, std::string name, std::string password, std::string color);
+Result<SecretString> profiles_create(DbState& state, std::string name, SecretString password, std::string color);
 
 // Changes the active profile's name, colour or picture (an empty picture removes it).
 Result<ProfileMeta> profiles_update(DbState& state, uint32_t profile_id, std::optional<std::string> name,
@@ -55,7 +56,7 @@ Result<ProfileMeta> profiles_update(DbState& state, uint32_t profile_id, std::op
 
 // Deletes the active, non-owner profile after its password opened its database: the database,
 // its recovery file, its backups subfolder and its entry; the first profile becomes active, locked.
-Result<bool> profiles_delete(DbState& state, uint32_t profile_id, std::string password);
+Result<bool> profiles_delete(DbState& state, uint32_t profile_id, SecretString password);
 
 // Locks and makes another listed profile active; replies "needs_setup" when its database file
 // does not exist yet, else "locked".

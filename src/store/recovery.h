@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/secret_string.h"
 
 namespace morvane::store {
 
@@ -18,14 +19,14 @@ std::filesystem::path recovery_path_for(const std::filesystem::path& db_path);
 std::filesystem::path recovery_tmp_path_for(const std::filesystem::path& db_path);
 
 // 19 characters, four groups of four from A-Z without I and O, then 2-9. "rng_failed: ..." on failure.
-Result<std::string> recovery_key_generate();
+Result<SecretString> recovery_key_generate();
 
 // Writes the version 2 file under a new salt; the previous file stays until the rename succeeds.
-Result<void> recovery_write(const std::filesystem::path& db_path, std::string_view recovery_key,
-                            std::string_view password);
+Result<void> recovery_write(const std::filesystem::path& db_path, const SecretString& recovery_key,
+                            const SecretString& password);
 
 // The stored password, or "no_recovery_file", "recovery_file_corrupt", "recovery_key_wrong", or a
 // decoder's text for an older-format file.
-Result<std::string> recovery_read(const std::filesystem::path& db_path, std::string_view recovery_key);
+Result<SecretString> recovery_read(const std::filesystem::path& db_path, const SecretString& recovery_key);
 
 }  // namespace morvane::store

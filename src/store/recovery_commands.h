@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "base/secret_string.h"
 #include "store/db_state.h"
 
 namespace morvane::store {
@@ -27,20 +28,20 @@ namespace morvane::store {
 // Once the re-encryption has succeeded the rekeyed connection goes into the slot even when issuing
 // the key or writing the file fails: an older connection no longer matches the file. The error is
 // still the reply. Fails with "no_db" when the database file does not exist.
-Result<std::string> db_recover(DbState& state, std::string recovery_key, std::string new_password);
+Result<SecretString> db_recover(DbState& state, SecretString recovery_key, SecretString new_password);
 
 // Issues a new key for a known password; creates the recovery file when there is none. Works
 // locked or unlocked and leaves the slot alone. "pw_wrong" when the password does not open the file.
-Result<std::string> db_regenerate_recovery(DbState& state, std::string password);
+Result<SecretString> db_regenerate_recovery(DbState& state, SecretString password);
 
 // The pending key, once, when it was issued for the active database; null otherwise. The slot is
 // emptied either way.
-Result<std::optional<std::string>> recovery_take_pending(DbState& state);
+Result<std::optional<SecretString>> recovery_take_pending(DbState& state);
 
 // Rewrites a recovery file that is not in version 2 format under a new key and leaves the key
 // pending. Called by db_unlock while it holds `db_path` (hence the path is passed in), with the
 // password that has just opened the database. Never fails: a missing or unreadable file is left
 // alone, a failed write is logged.
-void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, std::string_view password);
+void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, const SecretString& password);
 
 }  // namespace morvane::store

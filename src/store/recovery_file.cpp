@@ -1,11 +1,7 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 
+#include "base/file.h"
 #include "base/utf8.h"
-#include "store/durable_file.h"
 #include "store/error_text.h"
 #include "store/recovery.h"
 #include "store/recovery_internal.h"
@@ -43,14 +39,14 @@ bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-Result<std::string> password_from_bytes(Bytes& bytes, bool older_format) {
+Result<SecretString> password_from_bytes(Bytes& bytes, bool older_format) {
   WipeOnExit wipe_bytes(bytes);
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (auto bad = utf8_error_text(text)) return CommandError{older_format ? *bad : kCorrupt};
-  return std::string(text);
+  return SecretString(text);
 }
 
-Result<std::string> read_version2(std::string_view text, std::string_view recovery_key) {
+Result<SecretString> read_version2(std::string_view text, std::string_view recovery_key) {
   auto pieces = split(text.substr(kVersion2Mark.size()), ':');
   if (pieces.size() != 3) return CommandError{kCorrupt};
   auto salt = hex_decode(pieces[0]);
@@ -64,7 +60,7 @@ Result<std::string> read_version2(std::string_view text, std::string_view recove
   return password_from_bytes(password, false);
 }
 
-Result<std::string> read_older_format(std::string_view text, std::string_view recovery_key) {
+Result<SecretString> read_older_format(std::string_view text, std::string_view recovery_key) {
   auto pieces = split(text, ':');
   if (pieces.size() != 2) return CommandError{kCorrupt};
   std::string key = recovery_key_canonical(recovery_key);
@@ -82,23 +78,10 @@ Result<std::string> read_older_format(std::string_view text, std::string_view re
 
 namespace recovery_detail {
 
-std::optional<std::string> read_recovery_text(const fs::path& db_path) {
-  int fd = ::open(recovery_path_for(db_path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {  // a folder in its place fails here, not at open
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (!is_valid_utf8(text)) return std::nullopt;
+Result<std::string> read_recovery_text(const fs::path& db_path) {
+  auto text = read_all(recovery_path_for(db_path));  // a folder in its place fails too
+  if (!text.ok()) return text.error();
+  if (!is_valid_utf8(*text)) return CommandError{"stream did not contain valid UTF-8"};
   return text;
 }
 
@@ -109,30 +92,25 @@ bool is_version2_text(std::string_view text) { return trim_white_space(text).sta
 fs::path recovery_path_for(const fs::path& db_path) { return with_extension(db_path, ".recovery"); }
 fs::path recovery_tmp_path_for(const fs::path& db_path) { return with_extension(db_path, ".recovery.tmp"); }
 
-Result<void> recovery_write(const fs::path& db_path, std::string_view recovery_key, std::string_view password) {
+Result<void> recovery_write(const fs::path& db_path, const SecretString& recovery_key, const SecretString& password) {
   Bytes salt(kSaltBytes);
   auto drawn = fill_random(salt.data(), salt.size());
   if (!drawn.ok()) return drawn.error();
-  DerivedKey d = recovery_key_derive(recovery_key, salt);
+  DerivedKey d = recovery_key_derive(recovery_key.view(), salt);
   WipeOnExit wipe_d(d);
-  Bytes plain(password.begin(), password.end());
+  Bytes plain(password.view().begin(), password.view().end());
   WipeOnExit wipe_plain(plain);
   std::string content = std::string(kVersion2Mark) + hex_encode(salt) + ":" + recovery_verify_tag(d) + ":" +
                         hex_encode(recovery_encrypt(d, plain));
-  auto written = write_durable_file(recovery_tmp_path_for(db_path), content, 0600);
-  if (!written.ok()) return written.error();
-  std::error_code ec;
-  fs::rename(recovery_tmp_path_for(db_path), recovery_path_for(db_path), ec);
-  if (ec) return io_error(ec);
-  return success();
+  return replace_file_durably(recovery_path_for(db_path), recovery_tmp_path_for(db_path), content, 0600);
 }
 
-Result<std::string> recovery_read(const fs::path& db_path, std::string_view recovery_key) {
+Result<SecretString> recovery_read(const fs::path& db_path, const SecretString& recovery_key) {
   auto text = read_recovery_text(db_path);
-  if (!text) return CommandError{kNoRecoveryFile};
+  if (!text.ok()) return CommandError{kNoRecoveryFile};
   std::string_view trimmed = trim_white_space(*text);
-  if (trimmed.starts_with(kVersion2Mark)) return read_version2(trimmed, recovery_key);
-  return read_older_format(trimmed, recovery_key);
+  if (trimmed.starts_with(kVersion2Mark)) return read_version2(trimmed, recovery_key.view());
+  return read_older_format(trimmed, recovery_key.view());
 }
 
 }  // namespace morvane::store

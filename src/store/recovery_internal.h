@@ -94,8 +94,8 @@ std::string_view trim_white_space(std::string_view text);
 
 // ---- recovery_file.cpp ----
 
-// The file's whole content, when it can be read and is valid UTF-8.
-std::optional<std::string> read_recovery_text(const std::filesystem::path& db_path);
+// The file's whole content; fails when it cannot be read or is not valid UTF-8.
+Result<std::string> read_recovery_text(const std::filesystem::path& db_path);
 bool is_version2_text(std::string_view text);
 
 }  // namespace morvane::store::recovery_detail

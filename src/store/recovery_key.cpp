@@ -28,7 +28,8 @@ Result<void> fill_random(uint8_t* out, size_t size) {
     ssize_t n = getrandom(out + done, size - done, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return CommandError{"rng_failed: " + io_error_text(std::error_code(errno, std::system_category()))};
+      return CommandError{"rng_failed: " + io_error_text(std::error_code(errno, std::system_category())),
+                          ErrorKind::kIo};
     }
     done += static_cast<size_t>(n);
   }
@@ -62,7 +63,7 @@ std::string recovery_key_digest(std::string_view text) {
 
 }  // namespace recovery_detail
 
-Result<std::string> recovery_key_generate() {
+Result<SecretString> recovery_key_generate() {
   using namespace recovery_detail;
   std::array<uint8_t, kKeyBytes> random{};
   WipeOnExit wipe_random(random);
@@ -74,7 +75,7 @@ Result<std::string> recovery_key_generate() {
     if (i == 4 || i == 8 || i == 12) key.push_back('-');
     key.push_back(kAlphabet[random[i] % 32]);  // the upper three bits are dropped
   }
-  return key;
+  return SecretString(std::move(key));
 }
 
 }  // namespace morvane::store

@@ -5,18 +5,17 @@
 
 namespace morvane::store {
 
-void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, std::string_view password) {
+void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, const SecretString& password) {
   // Anything that is not version 2 is rewritten without being parsed: even a damaged file would
   // leave the database without a usable recovery key otherwise.
   auto text = recovery_detail::read_recovery_text(db_path);
-  if (!text || recovery_detail::is_version2_text(*text)) return;
+  if (!text.ok() || recovery_detail::is_version2_text(*text)) return;
 
   auto key = recovery_key_generate();
   if (!key.ok()) {
     log_write(db_path, "ERROR", "recovery", "Recovery upgrade failed: " + key.error().text);
     return;
   }
-  recovery_detail::WipeOnExit wipe_key(*key);
   if (auto written = recovery_write(db_path, *key, password); !written.ok()) {
     log_write(db_path, "ERROR", "recovery", "Recovery upgrade failed: " + written.error().text);
     return;
@@ -25,7 +24,7 @@ void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, std:
 
   auto pending = state.pending_recovery.lock();
   if (!pending.ok()) return;  // the file is upgraded; its key just cannot be handed out
-  **pending = PendingRecovery{db_path, *key};
+  **pending = PendingRecovery{db_path, std::move(*key)};
 }
 
 }  // namespace morvane::store

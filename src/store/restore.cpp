@@ -3,8 +3,10 @@
 // as a "prerestore" copy before it is overwritten, so that a failed restore can put it back.
 #include <filesystem>
 
+#include "base/utf8.h"
 #include "store/backups.h"
 #include "store/backups_internal.h"
+#include "store/cipher.h"
 #include "store/error_text.h"
 #include "store/log.h"
 #include "store/recovery.h"
@@ -12,20 +14,6 @@
 
 namespace morvane::store {
 namespace fs = std::filesystem;
-
-bool key_opens_database(Connection conn, std::string_view password) {
-  return key_connection(conn, password).ok() && conn.execute_batch(kProbeSql).ok();
-}
-
-Result<void> apply_schema(const fs::path& source, const fs::path& db_path, std::string_view password) {
-  if (auto copy = copy_database_file(source, db_path)) return io_error(copy);
-  auto conn = Connection::open(db_path);
-  if (!conn.ok()) return conn.error();
-  if (auto keyed = key_connection(*conn, password); !keyed.ok()) return keyed.error();
-  if (!conn->execute_batch(kProbeSql).ok()) return CommandError{"restore_failed"};
-  if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-  return success();
-}
 
 namespace {
 
@@ -37,21 +25,41 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return !ec_a && !ec_b && ra == rb;
 }
 
-// The source must be a database that `password` opens and that holds the table tx.
-Result<void> check_source(const fs::path& source, std::string_view password) {
-  auto conn = Connection::open_read_only(source);
-  if (!conn.ok()) return CommandError{"backup_invalid_file"};
-  if (auto keyed = key_connection(*conn, password); !keyed.ok()) return keyed.error();
-  if (!conn->execute_batch(kProbeSql).ok()) return CommandError{"backup_wrong_password"};
+constexpr const char* kRestoredSchema = "restored";
+
+// The source must be a database that `password` opens and that holds the table tx. Its connection
+// stays open for the apply step below.
+Result<Connection> check_source(const fs::path& source, const SecretString& password) {
+  auto conn = open_keyed(source, password, OpenMode::kReadOnlyAttachWritable);
+  if (!conn.ok()) {
+    if (conn.error().kind == ErrorKind::kIo) return CommandError{"backup_invalid_file"};
+    return when_wrong_key(conn.error(), "backup_wrong_password");
+  }
   if (!conn->query_row<int64_t>("SELECT count(*) FROM tx", {}, [](Row& r) { return r.i64(0); }).ok()) {
     return CommandError{"backup_invalid_file"};
   }
-  return success();
+  return conn;
+}
+
+// Copies the source over the database file and runs the schema batch on the copy. The copy is
+// attached to the source's connection without a key of its own: being a byte copy it has the
+// source's salt, so the key derived for the source opens it and the slow derivation is not run a
+// second time. The error is the failing step's text, "restore_failed" when the key does not open
+// the copy.
+Result<void> apply_schema(Connection& source_conn, const fs::path& source, const fs::path& db_path) {
+  if (auto copy = copy_database_file(source, db_path); !copy.ok()) return copy.error();
+  if (!is_valid_utf8(db_path.native())) return CommandError{"path is not valid UTF-8 text", ErrorKind::kIo};
+  // Attaching reads the copy's schema: this is where a key that does not open it shows.
+  std::string attach = "ATTACH DATABASE '" + quote_sql_literal(db_path.native()) + "' AS " + kRestoredSchema + ";";
+  if (!source_conn.execute_batch(attach).ok()) return CommandError{"restore_failed", ErrorKind::kWrongKey};
+  auto applied = run_schema_batch(source_conn, kRestoredSchema);
+  (void)source_conn.execute_batch(std::string("DETACH DATABASE ") + kRestoredSchema + ";");
+  return applied;
 }
 
 }  // namespace
 
-Result<std::string> backup_restore(DbState& state, std::string filename, std::string password) {
+Result<SecretString> backup_restore(DbState& state, std::string filename, SecretString password) {
   auto path = state.db_path.lock();
   if (!path.ok()) return path.error();
   const fs::path db_path = **path;
@@ -65,12 +73,11 @@ Result<std::string> backup_restore(DbState& state, std::string filename, std::st
   if (source.extension() != kBackupExtension || same_file(source, db_path)) {
     return CommandError{"backup_invalid_file"};
   }
-  if (auto checked = check_source(source, password); !checked.ok()) return checked.error();
+  auto source_conn = check_source(source, password);
+  if (!source_conn.ok()) return source_conn.error();
 
-  bool same_password = false;
-  if (auto active = Connection::open_read_only(db_path); active.ok()) {
-    same_password = key_opens_database(std::move(*active), password);
-  }
+  // Another file with a salt of its own: this derivation cannot be shared.
+  bool same_password = open_keyed(db_path, password, OpenMode::kReadOnly).ok();
 
   auto conn = state.conn.lock();
   if (!conn.ok()) return conn.error();
@@ -84,12 +91,12 @@ Result<std::string> backup_restore(DbState& state, std::string filename, std::st
     // A pre-restore copy taken in this same second is the one thing the copy must not replace
     // when it is the backup being restored: that backup would be lost and the current state
     // "restored" in its place.
-    if (same_file(target, source) || copy_database_file(db_path, target)) {
+    if (same_file(target, source) || !copy_database_file(db_path, target).ok()) {
       return CommandError{"prerestore_backup_failed"};
     }
   }
 
-  if (auto applied = apply_schema(source, db_path, password); !applied.ok()) {
+  if (auto applied = apply_schema(*source_conn, source, db_path); !applied.ok()) {
     const std::string& cause = applied.error().text;
     if (prerestore_name) {
       (void)copy_database_file(folder / *prerestore_name, db_path);
@@ -97,10 +104,10 @@ Result<std::string> backup_restore(DbState& state, std::string filename, std::st
       fs::remove(db_path, ec);  // the previous state was "no file"
     }
     log_write(db_path, "ERROR", "backup", "Restore failed, previous state put back: " + cause);
-    return CommandError{cause == "restore_failed" ? cause : "restore_failed: " + cause};
+    return CommandError{applied.error().kind == ErrorKind::kWrongKey ? cause : "restore_failed: " + cause};
   }
 
-  std::string reply;
+  SecretString reply;
   if (!same_password) {
     auto key = recovery_key_generate();
     if (!key.ok()) return key.error();

@@ -1,6 +1,9 @@
 #include "store/schema.h"
 
 #include <array>
+#include <string>
+
+#include "store/cipher.h"
 
 namespace morvane::store {
 
@@ -73,7 +76,22 @@ constexpr std::string_view kInsertDefaultAccount =
 
 }  // namespace
 
-Result<void> run_schema_batch(Connection& conn) { return conn.execute_batch(kSchemaBatch); }
+const std::string_view kIndexUnassignedTx =
+    "CREATE INDEX IF NOT EXISTS idx_tx_account_unset ON tx(account_id) WHERE account_id = 0;";
+
+Result<void> run_schema_batch(Connection& conn, std::string_view schema) {
+  if (schema == "main") return conn.execute_batch(kSchemaBatch);
+  // Every statement names its table or index after "IF NOT EXISTS "; the schema goes before it.
+  constexpr std::string_view kMark = "IF NOT EXISTS ";
+  std::string batch;
+  std::string_view rest = kSchemaBatch;
+  for (size_t at; (at = rest.find(kMark)) != std::string_view::npos;) {
+    batch.append(rest.substr(0, at + kMark.size())).append(schema).append(".");
+    rest.remove_prefix(at + kMark.size());
+  }
+  batch.append(rest);
+  return conn.execute_batch(batch);
+}
 
 void run_migrations(Connection& conn, MigrationSet set) {
   for (size_t i = 0; i < kMigrations.size(); ++i) {
@@ -90,6 +108,10 @@ void ensure_default_account(Connection& conn, DefaultAccount mode) {
   }
   auto count = count_accounts(conn);
   if (!count.ok() || *count < 1) (void)conn.execute(kInsertDefaultAccount);
+  // This runs at every unlock and almost never finds a row: an index of just those rows keeps it
+  // from reading the whole table. It cannot be part of the schema batch, which runs before the
+  // migration that adds the column to older databases.
+  (void)conn.execute_batch(kIndexUnassignedTx);
   (void)conn.execute("UPDATE tx SET account_id = 1 WHERE account_id = 0");
   (void)conn.execute("UPDATE recurrings SET account_id = 1 WHERE account_id = 0");
 }

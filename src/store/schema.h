@@ -12,7 +12,8 @@ namespace morvane::store {
 // Twelve tables and seven indexes, all "IF NOT EXISTS": running it again changes nothing.
 extern const std::string_view kSchemaBatch;
 
-Result<void> run_schema_batch(Connection& conn);
+// Runs the batch on the database `schema` of the connection ("main", or the name it is attached as).
+Result<void> run_schema_batch(Connection& conn, std::string_view schema = "main");
 
 enum class MigrationSet {
   kAll,            // steps 1 to 13, at every unlock
@@ -26,5 +27,8 @@ enum class DefaultAccount {
   kInsertAlways        // a new database: insert without counting, no updates
 };
 void ensure_default_account(Connection& conn, DefaultAccount mode);
+
+// The partial index of the transactions without an account that kInsertWhenMissing creates.
+extern const std::string_view kIndexUnassignedTx;
 
 }  // namespace morvane::store

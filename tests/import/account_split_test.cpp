@@ -1,4 +1,4 @@
-#include "import/account_split.h"
+#include "import/statement/account_split.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "import/statement_commands.h"
+#include "import/statement/statement_commands.h"
 #include "pdf_layout/layout_fixture.h"
 
 namespace morvane::import {
@@ -36,7 +36,7 @@ PdfParseResult parse(const nlohmann::json& pages) {
 }
 
 TEST(PdfParseLayout, EmptyPagesGiveAnEmptyResult) {
-  EXPECT_EQ(parse_result_json(parse(nlohmann::json::array())),
+  EXPECT_EQ(serialize_parse_result(parse(nlohmann::json::array())),
             R"({"items":[],"saldo":"unknown","skipped":{"pending":0,"zero":0},"accounts":[],"account_key":""})");
 }
 

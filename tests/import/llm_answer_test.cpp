@@ -1,4 +1,4 @@
-#include "import/llm_answer.h"
+#include "import/statement/llm_answer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,12 @@ namespace {
 ParsedRow row(double amount, const char* desc = "Miete") { return ParsedRow{"2024-01-05", desc, amount, "out", "raw"}; }
 
 TEST(ParseResultJson, EveryKeyInOrderAlsoWhenEmpty) {
-  EXPECT_EQ(parse_result_json(PdfParseResult{}),
+  EXPECT_EQ(serialize_parse_result(PdfParseResult{}),
             R"({"items":[],"saldo":"unknown","skipped":{"pending":0,"zero":0},"accounts":[],"account_key":""})");
   PdfParseResult r{{row(1234.5), row(12)}, "ok", {3, 18446744073709551615u}, {}, "DE89"};
   r.accounts.push_back(AccountSection{"Girokonto …DE89", "DE89", {row(7, "a\"b")}, "mismatch", {1, 0}});
   EXPECT_EQ(
-      parse_result_json(r),
+      serialize_parse_result(r),
       R"({"items":[{"date":"2024-01-05","desc":"Miete","amount":1234.5,"type":"out","raw":"raw"},)"
       R"({"date":"2024-01-05","desc":"Miete","amount":12.0,"type":"out","raw":"raw"}],"saldo":"ok",)"
       R"("skipped":{"pending":3,"zero":18446744073709551615},"accounts":[{"label":"Girokonto …DE89","key":"DE89",)"
@@ -24,7 +24,7 @@ TEST(ParseResultJson, EveryKeyInOrderAlsoWhenEmpty) {
 }
 
 TEST(ParseResultJson, NonFiniteAmountIsNull) {
-  EXPECT_NE(parse_result_json(PdfParseResult{{row(INFINITY)}, "ok", {}, {}, ""}).find(R"("amount":null)"),
+  EXPECT_NE(serialize_parse_result(PdfParseResult{{row(INFINITY)}, "ok", {}, {}, ""}).find(R"("amount":null)"),
             std::string::npos);
 }
 

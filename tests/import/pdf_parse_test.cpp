@@ -3,7 +3,7 @@
 #include <string>
 
 #include "import/pdf_writer.h"
-#include "import/statement_commands.h"
+#include "import/statement/statement_commands.h"
 #include "import/statement_fixtures.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "import/statement_commands.h"
+#include "import/statement/statement_commands.h"
 #include "import/statement_fixtures.h"
 
 namespace morvane::import {
@@ -15,7 +15,7 @@ PdfParseResult parse_text(const std::string& text) {
 }
 
 TEST(PdfParseText, EmptyTextGivesAnEmptyResult) {
-  EXPECT_EQ(parse_result_json(parse_text("")),
+  EXPECT_EQ(serialize_parse_result(parse_text("")),
             R"({"items":[],"saldo":"unknown","skipped":{"pending":0,"zero":0},"accounts":[],"account_key":""})");
 }
 

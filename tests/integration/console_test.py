@@ -327,6 +327,22 @@ class ArgumentErrors(ConsoleCase):
         self.assertEqual(c.finish(), 0)
 
 
+    def test_a_value_nested_a_hundred_thousand_levels_deep(self):
+        c = self.start()
+        deep = "[" * 100000 + "]" * 100000  # written by hand: Python's own encoder would recurse
+
+        def call(request_id, command, args_text):
+            c.send_line('{"id":%d,"cmd":"%s","args":%s}' % (request_id, command, args_text))
+            return c.wait_reply(request_id, command)
+
+        ignored = call(9001, "app_platform", '{"ignored":%s}' % deep)
+        self.assertEqual((ignored.ok, ignored.value), (True, "linux"))
+        refused = call(9002, "read_binary_file", '{"path":%s}' % deep)
+        self.assertEqual((refused.ok, refused.value), (False, "invalid args `path` for command `read_binary_file`: "
+                                                              "invalid type: sequence, expected a string"))
+        self.assertEqual(c.finish(), 0)
+
+
 class WindowAndTray(ConsoleCase):
     def window_after(self, console, control):
         """The window's (visible, focused) state that the host reports after a control line."""

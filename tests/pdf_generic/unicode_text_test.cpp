@@ -18,10 +18,6 @@ TEST(UnicodeText, LowerCaseIsFullMapping) {
   EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");  // final sigma
 }
 
-TEST(UnicodeText, StripWhitespaceKeepsZeroWidthSpace) {
-  EXPECT_EQ(strip_whitespace(" a\u00A0b\u3000c\u200B\t"), "abc\u200B");
-}
-
 TEST(UnicodeText, LengthsCountCharacters) {
   EXPECT_EQ(char_count("äöü"), 3u);
   EXPECT_EQ(char_count("a\xff"), 2u);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf_layout/layout_args.h"
+#include "json/value_readers.h"
+#include "pdf_layout/layout_records.h"
 
 namespace morvane::pdf_layout::testing_layout {
 
@@ -21,7 +22,7 @@ inline nlohmann::json row(std::vector<nlohmann::json> cells, bool gap = false) {
 inline nlohmann::json page(std::vector<nlohmann::json> rows) { return {{"rows", rows}}; }
 
 inline std::vector<LayoutPage> pages_from(const nlohmann::json& pages) {
-  Result<std::vector<LayoutPage>> read = read_layout_pages(pages);
+  Result<std::vector<LayoutPage>> read = json::read_as<std::vector<LayoutPage>>(pages);
   if (!read.ok()) throw std::runtime_error(read.error().text);
   return std::move(read).value();
 }

@@ -1,11 +1,11 @@
-#include "lib/context_thread.h"
+#include "startup/context_thread.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <stdexcept>
 
-namespace morvane::lib {
+namespace morvane::startup {
 namespace {
 
 TEST(ContextThread, BuildsOnAThreadWithAnEightMebibyteStack) {
@@ -37,4 +37,4 @@ TEST(ContextThread, AFailureInsideEndsTheProcessWith101) {
 }
 
 }  // namespace
-}  // namespace morvane::lib
+}  // namespace morvane::startup

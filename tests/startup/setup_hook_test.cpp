@@ -1,4 +1,4 @@
-#include "shell/setup_hook.h"
+#include "startup/setup_hook.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 #include "store/db_state.h"
 #include "support/temp_dir.h"
 
-namespace morvane::shell {
+namespace morvane::startup {
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,4 +119,4 @@ TEST(DbPathAtStartup, NoDataFolderStopsTheProcess) {
 }
 
 }  // namespace
-}  // namespace morvane::shell
+}  // namespace morvane::startup

@@ -1,10 +1,10 @@
-#include "shell/window_events.h"
+#include "startup/window_events.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
 
-namespace morvane::shell {
+namespace morvane::startup {
 namespace {
 
 using framework::TrayIconEvent;
@@ -87,4 +87,4 @@ INSTANTIATE_TEST_SUITE_P(All, TrayIconClick, testing::ValuesIn(kIconCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace morvane::shell
+}  // namespace morvane::startup

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "json/value_writer.h"
 #include "store/backups_internal.h"
 #include "store_files_fixture.h"
 
@@ -47,8 +48,8 @@ TEST(BackupFileName, UsesLocalTimeAndLabel) {
 }
 
 TEST(SerializeBackupEntries, WritesKeysInByteOrder) {
-  EXPECT_EQ(serialize_backup_entries({}), "[]");
-  EXPECT_EQ(serialize_backup_entries({{"a\"b.sqlite", 17, 4096}, {"c", 0, 0}}),
+  EXPECT_EQ(json::json_text(std::vector<BackupEntry>{}), "[]");
+  EXPECT_EQ(json::json_text(std::vector<BackupEntry>{{"a\"b.sqlite", 17, 4096}, {"c", 0, 0}}),
             R"([{"filename":"a\"b.sqlite","modified":17,"size":4096},{"filename":"c","modified":0,"size":0}])");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/cipher.h"
 #include "support/temp_dir.h"
 
 namespace morvane::store {
@@ -21,7 +22,7 @@ TEST(Connection, PathThatIsNotTextFailsBeforeTheEngineCreatesAFile) {
   const std::filesystem::path with_nul = dir / std::string("f\0.sqlite", 10);
   for (const auto& path : {not_text, with_nul}) {
     EXPECT_FALSE(Connection::open(path).ok());
-    EXPECT_FALSE(Connection::open_read_only(path).ok());
+    EXPECT_FALSE(Connection::open(path, OpenMode::kReadOnly).ok());
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -83,6 +84,38 @@ TEST(FinishTransaction, LeavesNoTransactionOpenWhenCommitFails) {
   auto done = finish_transaction(*conn);
   EXPECT_FALSE(done.ok());
   EXPECT_FALSE(conn->in_transaction());
+}
+
+int64_t rows_in(Connection& conn) {
+  return conn.query_row<int64_t>("SELECT count(*) FROM t", {}, [](Row& r) { return r.i64(0); }).value();
+}
+
+TEST(Transaction, CommitsOrRollsBackWhenLeftUncommitted) {
+  TempDir dir;
+  auto conn = Connection::open(dir / "t.sqlite");
+  ASSERT_TRUE(conn.ok());
+  ASSERT_TRUE(conn->execute_batch("CREATE TABLE t (a INTEGER, b TEXT);").ok());
+  {
+    auto tx = Transaction::begin(*conn);
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(conn->execute("INSERT INTO t VALUES (?1, ?2)", {1, "x"}).ok());
+    EXPECT_TRUE(conn->in_transaction());
+  }  // an early return: nothing stays
+  EXPECT_FALSE(conn->in_transaction());
+  EXPECT_EQ(rows_in(*conn), 0);
+
+  auto tx = Transaction::begin(*conn);
+  ASSERT_TRUE(tx.ok());
+  auto insert = conn->prepare("INSERT INTO t VALUES (?1, ?2)");
+  ASSERT_TRUE(insert.ok());
+  for (int i = 0; i < 3; ++i) {
+    const std::string text = std::to_string(i);  // values borrow their texts: it must outlive the call
+    const SqlValue row[] = {i, text};
+    ASSERT_TRUE(insert->execute(Params(row)).ok());  // bulk work: one statement, a span per row
+  }
+  ASSERT_TRUE(tx->commit().ok());
+  EXPECT_FALSE(tx->commit().ok()) << "a transaction ends once";
+  EXPECT_EQ(rows_in(*conn), 3);
 }
 
 TEST(KeyConnection, RefusesNulBeforeBuildingTheStatement) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/backups.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
 
@@ -52,7 +53,7 @@ TEST_F(Lifecycle, StatusTellsTheFourStatesApart) {
   EXPECT_EQ(status(), "needs_migration");  // an empty file is an empty plain database
 
   fs::remove(db_path());
-  make_encrypted_db(db_path(), kPw);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kPw));
   EXPECT_EQ(status(), "locked");
 
   write_file(db_path(), std::string(8192, 'q'));
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(All, PasswordRulesFirst, testing::ValuesIn(kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, UnlockWithTheWrongPasswordChangesNothing) {
-  make_encrypted_db(db_path(), kPw, 2);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kPw, 2));
   ASSERT_TRUE(db_unlock(state_, kPw).ok());
   fs::remove_all(backups());
   fs::remove(dir_ / "morvane.log");
@@ -157,7 +158,7 @@ TEST_F(Lifecycle, UnlockOfAMissingFileCreatesAnEmptyKeyedDatabase) {
 }
 
 TEST_F(Lifecycle, UnlockRefusesADamagedDatabaseAfterOneLogLine) {
-  make_encrypted_db(db_path(), kPw, 3000);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kPw, 3000));
   {
     // Damage a byte in the middle of the last page: the first page (and so the probe) is intact.
     std::string bytes = read_file(db_path());
@@ -174,7 +175,7 @@ TEST_F(Lifecycle, UnlockRefusesADamagedDatabaseAfterOneLogLine) {
 }
 
 TEST_F(Lifecycle, PoisonedConnectionAtTheEndFailsTheUnlockAfterTheFileWork) {
-  make_encrypted_db(db_path(), kPw);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kPw));
   state_.conn.poison();
   auto unlocked = db_unlock(state_, kPw);
   ASSERT_FALSE(unlocked.ok());
@@ -185,7 +186,7 @@ TEST_F(Lifecycle, PoisonedConnectionAtTheEndFailsTheUnlockAfterTheFileWork) {
 }
 
 TEST_F(Lifecycle, MigrateEncryptsAPlainDatabaseInPlace) {
-  make_plain_db(
+  ASSERT_NO_FATAL_FAILURE(make_plain_db(
       "CREATE TABLE tx (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, desc TEXT NOT NULL, category TEXT "
       "NOT NULL, amount REAL NOT NULL, type TEXT NOT NULL);"
       "CREATE TABLE goals (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, target REAL NOT NULL, current "
@@ -193,9 +194,9 @@ TEST_F(Lifecycle, MigrateEncryptsAPlainDatabaseInPlace) {
       "CREATE TABLE accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, bank TEXT NOT NULL DEFAULT "
       "'', account_type TEXT NOT NULL DEFAULT 'checking', iban TEXT NOT NULL DEFAULT '', color TEXT NOT NULL DEFAULT "
       "'#4f7cff', is_default INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL DEFAULT '');"
-      "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-01', 'plain', 'c', 2, 'out');");
+      "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-01', 'plain', 'c', 2, 'out');"));
   // An earlier attempt left its copy behind, keyed with another password.
-  make_encrypted_db(dir_ / "finanz.sqlite.tmp", "earlier1");
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz.sqlite.tmp", "earlier1"));
   EXPECT_EQ(status(), "needs_migration");
 
   auto key = db_migrate(state_, kPw);
@@ -217,7 +218,7 @@ TEST_F(Lifecycle, MigrateEncryptsAPlainDatabaseInPlace) {
 }
 
 TEST_F(Lifecycle, MigrateRefusesAnEncryptedDatabase) {
-  make_encrypted_db(db_path(), kPw, 1);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kPw, 1));
   std::string before = read_file(db_path());
   auto key = db_migrate(state_, kPw);
   ASSERT_FALSE(key.ok());
@@ -227,9 +228,9 @@ TEST_F(Lifecycle, MigrateRefusesAnEncryptedDatabase) {
 }
 
 TEST_F(Lifecycle, MigrateKeepsAPasswordWithQuotesWorking) {
-  make_plain_db("CREATE TABLE tx (id INTEGER PRIMARY KEY, date TEXT, category TEXT);");
+  ASSERT_NO_FATAL_FAILURE(make_plain_db("CREATE TABLE tx (id INTEGER PRIMARY KEY, date TEXT, category TEXT);"));
   const std::string quoted = "it's 4 o'clock";
-  ASSERT_TRUE(db_migrate(state_, quoted).ok());
+  ASSERT_TRUE(db_migrate(state_, SecretString(quoted)).ok());
   ASSERT_TRUE(db_lock(state_).ok());
   EXPECT_EQ(tx_count(db_path(), quoted), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "slot_fixture.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
 
@@ -25,9 +26,9 @@ constexpr const char* kNeeds = "Neues Passwort muss mindestens einen Buchstaben 
 class PasswordChangeTest : public testing_files::DataFolderTest {
  protected:
   void make_db(bool unlocked, bool with_recovery_file) {
-    make_encrypted_db(db_path(), kOld, 2);
+    ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 2));
     if (unlocked) {
-      put_in_slot(state_, db_path(), kOld);
+      ASSERT_NO_FATAL_FAILURE(put_in_slot(state_, db_path(), kOld));
     }
     if (with_recovery_file) {
       ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
@@ -37,7 +38,7 @@ class PasswordChangeTest : public testing_files::DataFolderTest {
 };
 
 TEST_F(PasswordChangeTest, ReencryptsKeepsTheSlotUsableAndIssuesANewKey) {
-  make_db(/*unlocked=*/true, /*with_recovery_file=*/true);
+  ASSERT_NO_FATAL_FAILURE(make_db(/*unlocked=*/true, /*with_recovery_file=*/true));
   auto key = db_change_password(state_, kOld, kNew);
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_EQ(key->size(), 19u);
@@ -52,7 +53,7 @@ TEST_F(PasswordChangeTest, ReencryptsKeepsTheSlotUsableAndIssuesANewKey) {
 }
 
 TEST_F(PasswordChangeTest, WithoutRecoveryFileRepliesEmptyAndCreatesNone) {
-  make_db(true, false);
+  ASSERT_NO_FATAL_FAILURE(make_db(true, false));
   auto key = db_change_password(state_, kOld, kNew);
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_EQ(*key, "");
@@ -61,7 +62,7 @@ TEST_F(PasswordChangeTest, WithoutRecoveryFileRepliesEmptyAndCreatesNone) {
 }
 
 TEST_F(PasswordChangeTest, SamePasswordAgainIsAcceptedWithANewKey) {
-  make_db(true, true);
+  ASSERT_NO_FATAL_FAILURE(make_db(true, true));
   auto key = db_change_password(state_, kOld, kOld);
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_TRUE(recovery_read(db_path(), *key).ok());
@@ -69,9 +70,9 @@ TEST_F(PasswordChangeTest, SamePasswordAgainIsAcceptedWithANewKey) {
 }
 
 TEST_F(PasswordChangeTest, QuoteInNewPasswordOpensAsTyped) {
-  make_db(true, false);
+  ASSERT_NO_FATAL_FAILURE(make_db(true, false));
   const std::string quoted = "it's'1a";
-  ASSERT_TRUE(db_change_password(state_, kOld, quoted).ok());
+  ASSERT_TRUE(db_change_password(state_, kOld, SecretString(quoted)).ok());
   EXPECT_EQ(tx_count(db_path(), quoted), 2);
 }
 
@@ -97,7 +98,7 @@ const RuleCase kRuleCases[] = {
 class PasswordChangeRules : public PasswordChangeTest, public testing::WithParamInterface<RuleCase> {};
 
 TEST_P(PasswordChangeRules, CheckedAfterTheOldPasswordAndBeforeTheSlot) {
-  make_db(/*unlocked=*/false, /*with_recovery_file=*/false);
+  ASSERT_NO_FATAL_FAILURE(make_db(/*unlocked=*/false, /*with_recovery_file=*/false));
   auto changed = db_change_password(state_, kOld, GetParam().new_password);
   ASSERT_FALSE(changed.ok());
   EXPECT_EQ(changed.error().text, GetParam().error);
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(All, PasswordChangeRules, testing::ValuesIn(kRuleCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasswordChangeTest, WrongOldPasswordComesFirstEvenLockedWithABadNewOne) {
-  make_db(false, true);
+  ASSERT_NO_FATAL_FAILURE(make_db(false, true));
   EXPECT_EQ(db_change_password(state_, "falsch1", "x").error().text, kWrongOld);
   std::string before = testing_support::read_file(recovery_file());
   EXPECT_EQ(db_change_password(state_, "falsch1", kNew).error().text, kWrongOld);
@@ -116,10 +117,10 @@ TEST_F(PasswordChangeTest, WrongOldPasswordComesFirstEvenLockedWithABadNewOne) {
 }
 
 TEST_F(PasswordChangeTest, NulInEitherPasswordIsRefusedAndNothingChanges) {
-  make_db(true, true);
+  ASSERT_NO_FATAL_FAILURE(make_db(true, true));
   const std::string with_nul("neu2\0pass", 9);
-  EXPECT_EQ(db_change_password(state_, kOld, with_nul).error().text, kPasswordNulText);
-  EXPECT_EQ(db_change_password(state_, with_nul, kNew).error().text, kPasswordNulText);
+  EXPECT_EQ(db_change_password(state_, kOld, SecretString(with_nul)).error().text, kPasswordNulText);
+  EXPECT_EQ(db_change_password(state_, SecretString(with_nul), kNew).error().text, kPasswordNulText);
   EXPECT_EQ(tx_count(db_path(), kOld), 2);
   EXPECT_EQ(slot_tx_count(state_), 2);
   EXPECT_TRUE(recovery_read(db_path(), kOldKey).ok());
@@ -133,7 +134,7 @@ TEST_F(PasswordChangeTest, MissingDatabaseFileIsNotCreated) {
 }
 
 TEST_F(PasswordChangeTest, PoisonedLocksFailWithoutChange) {
-  make_db(true, true);
+  ASSERT_NO_FATAL_FAILURE(make_db(true, true));
   state_.conn.poison();
   EXPECT_EQ(db_change_password(state_, kOld, kNew).error().text, kPoisonedLockText);
   EXPECT_EQ(tx_count(db_path(), kOld), 2);
@@ -142,7 +143,7 @@ TEST_F(PasswordChangeTest, PoisonedLocksFailWithoutChange) {
 }
 
 TEST_F(PasswordChangeTest, FailedRecoveryWriteLeavesTheNewPasswordInForce) {
-  make_db(true, true);
+  ASSERT_NO_FATAL_FAILURE(make_db(true, true));
   fs::create_directory(dir_ / "finanz.recovery.tmp");
   auto changed = db_change_password(state_, kOld, kNew);
   ASSERT_FALSE(changed.ok());

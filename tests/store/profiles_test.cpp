@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/backups.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
 
@@ -95,7 +96,7 @@ TEST_F(Profiles, AnExistingFirstDatabaseGetsTheDefaultEntryWrittenOnce) {
 TEST_F(Profiles, SavedFileReadsBackInThePrettyForm) {
   ProfileMeta with_image = meta(2);
   with_image.image = "data:image/png;base64,AAAA";
-  write_list({meta(1, true), with_image});
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), with_image}));
   std::string text = read_file(profiles_json());
   EXPECT_TRUE(text.starts_with("{\n  \"profiles\": [\n    {\n      \"id\": 1,")) << text;
   EXPECT_TRUE(text.ends_with("\n}")) << text;
@@ -138,13 +139,13 @@ TEST_F(Profiles, CreateGivesTheFirstProfileTheOwnersDatabase) {
 }
 
 TEST_F(Profiles, CreateFillsTheGapAndStopsAtThree) {
-  write_list({meta(1, true), meta(3)});
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(3)}));
   auto key = profiles_create(state_, "Ben", kPw, "#00ff00");
   ASSERT_TRUE(key.ok()) << key.error().text;
   auto list = load_profiles(dir_.path()).profiles;
   EXPECT_EQ(ids(list), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_FALSE(list[1].is_owner);
-  auto conn = Connection::open_read_only(dir_ / "finanz_p2.sqlite");
+  auto conn = Connection::open(dir_ / "finanz_p2.sqlite", OpenMode::kReadOnly);
   ASSERT_TRUE(key_connection(*conn, kPw).ok());
   EXPECT_EQ(*count_accounts(*conn), 1);
 
@@ -154,7 +155,7 @@ TEST_F(Profiles, CreateFillsTheGapAndStopsAtThree) {
 }
 
 TEST_F(Profiles, CreateIsForTheOwnerOnlyAndChecksThePasswordFirst) {
-  write_list({meta(1, true), meta(2)});
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
   activate(2);
   auto other = profiles_create(state_, "X", kPw, "#fff");
   ASSERT_FALSE(other.ok());
@@ -165,7 +166,7 @@ TEST_F(Profiles, CreateIsForTheOwnerOnlyAndChecksThePasswordFirst) {
 }
 
 TEST_F(Profiles, FailedCreateRemovesOnlyTheFilesItMade) {
-  write_list({meta(1, true)});
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true)}));
   fs::create_directories(dir_ / "profiles.json.tmp");  // the list cannot be written
   auto key = profiles_create(state_, "Ben", kPw, "#00ff00");
   ASSERT_FALSE(key.ok());
@@ -175,7 +176,7 @@ TEST_F(Profiles, FailedCreateRemovesOnlyTheFilesItMade) {
   EXPECT_EQ(ids(load_profiles(dir_.path()).profiles), std::vector<uint32_t>{1});
 
   // A database file that was there before the call is never removed.
-  make_encrypted_db(dir_ / "finanz_p2.sqlite", kPw, 4);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz_p2.sqlite", kPw, 4));
   ASSERT_FALSE(profiles_create(state_, "Ben", kPw, "#00ff00").ok());
   EXPECT_EQ(tx_count(dir_ / "finanz_p2.sqlite", kPw), 4);
 }
@@ -183,7 +184,7 @@ TEST_F(Profiles, FailedCreateRemovesOnlyTheFilesItMade) {
 TEST_F(Profiles, UpdateChangesOnlyTheGivenFieldsOfTheActiveProfile) {
   ProfileMeta second = meta(2);
   second.image = "pic";
-  write_list({meta(1, true), second});
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), second}));
   auto not_own = profiles_update(state_, 7, std::string("N"), std::nullopt, std::nullopt);
   ASSERT_FALSE(not_own.ok());
   EXPECT_EQ(not_own.error().text, "can_only_edit_own");  // tested before the entry is looked up
@@ -203,9 +204,9 @@ TEST_F(Profiles, UpdateChangesOnlyTheGivenFieldsOfTheActiveProfile) {
 }
 
 TEST_F(Profiles, DeleteRemovesTheActiveProfileAndReturnsToTheFirst) {
-  write_list({meta(1, true), meta(2)});
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
   fs::path p2 = dir_ / "finanz_p2.sqlite";
-  make_encrypted_db(p2, kPw);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(p2, kPw));
   write_file(recovery_path_for(p2), "r");
   write_file(backups_dir(db_path()) / "Morvane-backup-first-manual.sqlite", "b1");
   write_file(backups_dir(p2) / "Morvane-backup-second-manual.sqlite", "b2");
@@ -240,8 +241,8 @@ const RefusedDelete kRefusedDeletes[] = {{"unknown_id", 3, 1, "profile_not_found
 void PrintTo(const RefusedDelete& c, std::ostream* os) { *os << c.name; }
 class DeleteRefuses : public Profiles, public testing::WithParamInterface<RefusedDelete> {};
 TEST_P(DeleteRefuses, AndChangesNothing) {
-  write_list({meta(1, true), meta(2)});
-  make_encrypted_db(dir_ / "finanz_p2.sqlite", kPw);
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz_p2.sqlite", kPw));
   activate(GetParam().active);
   auto deleted = profiles_delete(state_, GetParam().id, kPw);
   ASSERT_FALSE(deleted.ok());
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(All, DeleteRefuses, testing::ValuesIn(kRefusedDeletes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Profiles, SwitchLocksAndMovesTheActivePath) {
-  write_list({meta(1, true), meta(2)});
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
   write_file(db_path(), "");
   open_slot(db_path());
   **state_.pending_recovery.lock() = PendingRecovery{db_path(), "KEEP"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "slot_fixture.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store/recovery_internal.h"
 #include "store_files_fixture.h"
@@ -32,20 +33,20 @@ void write_older_format(const fs::path& db, std::string_view key, std::string_vi
 class RecoveryCommandsTest : public testing_files::DataFolderTest {
  protected:
   void make_db(bool unlocked) {
-    make_encrypted_db(db_path(), kOld, 3);
+    ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 3));
     ASSERT_TRUE(recovery_write(db_path(), kKey, kOld).ok());
     if (unlocked) {
-      put_in_slot(state_, db_path(), kOld);
+      ASSERT_NO_FATAL_FAILURE(put_in_slot(state_, db_path(), kOld));
     }
   }
-  bool stored_password_is(std::string_view key, std::string_view password) {
+  bool stored_password_is(const SecretString& key, std::string_view password) {
     auto stored = recovery_read(db_path(), key);
     return stored.ok() && *stored == password;
   }
 };
 
 TEST_F(RecoveryCommandsTest, RecoverReplacesTheOpenConnectionAndTheKey) {
-  make_db(/*unlocked=*/true);
+  ASSERT_NO_FATAL_FAILURE(make_db(/*unlocked=*/true));
   auto key = db_recover(state_, "abcdefghjklmnpqr", kNew);
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_EQ(key->size(), 19u);
@@ -58,14 +59,14 @@ TEST_F(RecoveryCommandsTest, RecoverReplacesTheOpenConnectionAndTheKey) {
 }
 
 TEST_F(RecoveryCommandsTest, RecoverUnlocksALockedDatabase) {
-  make_db(false);
+  ASSERT_NO_FATAL_FAILURE(make_db(false));
   auto key = db_recover(state_, kKey, kNew);
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_EQ(slot_tx_count(state_), 3);
 }
 
 TEST_F(RecoveryCommandsTest, RecoverFromTheOlderFormatLeavesVersion2) {
-  make_encrypted_db(db_path(), kOld, 1);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 1));
   write_older_format(db_path(), kKey, kOld);
   auto key = db_recover(state_, kKey, kNew);
   ASSERT_TRUE(key.ok()) << key.error().text;
@@ -96,13 +97,13 @@ class RecoverFails : public RecoveryCommandsTest, public testing::WithParamInter
 
 TEST_P(RecoverFails, AndLeavesEverythingAsItWas) {
   const RecoverFailure& c = GetParam();
-  make_db(/*unlocked=*/true);
+  ASSERT_NO_FATAL_FAILURE(make_db(/*unlocked=*/true));
   if (!c.recovery_content) {
     fs::remove(dir_ / "finanz.recovery");
   } else if (*c.recovery_content) {
     testing_support::write_file(dir_ / "finanz.recovery", c.recovery_content);
   }
-  auto key = db_recover(state_, c.key, std::string(c.new_password));
+  auto key = db_recover(state_, c.key, SecretString(std::string(c.new_password)));
   ASSERT_FALSE(key.ok());
   EXPECT_EQ(key.error().text, c.error);
   EXPECT_EQ(tx_count(db_path(), kOld), 3);
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(All, RecoverFails, testing::ValuesIn(kRecoverFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecoveryCommandsTest, RecoverWithAStalePasswordFailsToDecrypt) {
-  make_db(true);
+  ASSERT_NO_FATAL_FAILURE(make_db(true));
   ASSERT_TRUE(recovery_write(db_path(), kKey, "other9pw").ok());
   EXPECT_EQ(db_recover(state_, kKey, kNew).error().text, "recovery_decrypt_failed");
   EXPECT_EQ(tx_count(db_path(), kOld), 3);
@@ -127,7 +128,7 @@ TEST_F(RecoveryCommandsTest, RecoverWithoutDatabaseFileCreatesNone) {
 }
 
 TEST_F(RecoveryCommandsTest, RecoverKeepsTheRekeyedConnectionWhenTheFileCannotBeWritten) {
-  make_db(true);
+  ASSERT_NO_FATAL_FAILURE(make_db(true));
   fs::create_directory(dir_ / "finanz.recovery.tmp");
   auto key = db_recover(state_, kKey, kNew);
   ASSERT_FALSE(key.ok());
@@ -139,7 +140,7 @@ TEST_F(RecoveryCommandsTest, RecoverKeepsTheRekeyedConnectionWhenTheFileCannotBe
 }
 
 TEST_F(RecoveryCommandsTest, RecoverWithPoisonedConnectionLockStillRekeys) {
-  make_db(false);
+  ASSERT_NO_FATAL_FAILURE(make_db(false));
   state_.conn.poison();
   EXPECT_EQ(db_recover(state_, kKey, kNew).error().text, kPoisonedLockText);
   EXPECT_EQ(tx_count(db_path(), kNew), 3);
@@ -154,7 +155,7 @@ TEST_F(RecoveryCommandsTest, PoisonedPathFailsEveryCommand) {
 }
 
 TEST_F(RecoveryCommandsTest, RegenerateCreatesAMissingFileAndLeavesTheSlot) {
-  make_encrypted_db(db_path(), kOld, 1);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 1));
   auto key = db_regenerate_recovery(state_, kOld);
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_TRUE(stored_password_is(*key, kOld));
@@ -162,7 +163,7 @@ TEST_F(RecoveryCommandsTest, RegenerateCreatesAMissingFileAndLeavesTheSlot) {
 }
 
 TEST_F(RecoveryCommandsTest, RegenerateWhileUnlockedReplacesTheKey) {
-  make_db(true);
+  ASSERT_NO_FATAL_FAILURE(make_db(true));
   auto key = db_regenerate_recovery(state_, kOld);
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_TRUE(stored_password_is(*key, kOld));
@@ -171,9 +172,9 @@ TEST_F(RecoveryCommandsTest, RegenerateWhileUnlockedReplacesTheKey) {
 }
 
 TEST_F(RecoveryCommandsTest, RegenerateWithWrongPasswordChangesNothing) {
-  make_db(false);
+  ASSERT_NO_FATAL_FAILURE(make_db(false));
   EXPECT_EQ(db_regenerate_recovery(state_, "falsch1").error().text, "pw_wrong");
-  EXPECT_EQ(db_regenerate_recovery(state_, std::string("alt1\0pass", 9)).error().text, kPasswordNulText);
+  EXPECT_EQ(db_regenerate_recovery(state_, SecretString(std::string("alt1\0pass", 9))).error().text, kPasswordNulText);
   EXPECT_TRUE(stored_password_is(kKey, kOld));
 }
 
@@ -188,7 +189,7 @@ TEST_F(RecoveryCommandsTest, RegenerateWithoutDatabaseFileCreatesNothing) {
 class TakePendingTest : public testing_files::DataFolderTest {
  protected:
   void set_pending(const fs::path& db, const std::string& key) {
-    **state_.pending_recovery.lock() = PendingRecovery{db, key};
+    **state_.pending_recovery.lock() = PendingRecovery{db, SecretString(key)};
   }
 };
 

@@ -121,7 +121,7 @@ TEST(RecoveryWrite, WritesVersion2ThatReadsBack) {
   auto key = recovery_key_generate();
   ASSERT_TRUE(key.ok());
   const std::string password = "it's-\xC3\xA4-secret:1";
-  ASSERT_TRUE(recovery_write(db, *key, password).ok());
+  ASSERT_TRUE(recovery_write(db, *key, SecretString(password)).ok());
 
   std::string content = read_file(dir / "finanz_p2.recovery");
   ASSERT_EQ(content.size(), 101 + 2 * password.size());

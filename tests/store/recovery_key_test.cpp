@@ -20,13 +20,13 @@ TEST(RecoveryKeyGenerate, FourGroupsFromTheUnambiguousAlphabet) {
     ASSERT_EQ(key->size(), 19u);
     for (size_t i = 0; i < key->size(); ++i) {
       if (i == 4 || i == 9 || i == 14) {
-        ASSERT_EQ((*key)[i], '-');
+        ASSERT_EQ(key->view()[i], '-');
       } else {
-        ASSERT_NE(alphabet.find((*key)[i]), std::string::npos) << "unexpected character at " << i;
-        used.insert((*key)[i]);
+        ASSERT_NE(alphabet.find(key->view()[i]), std::string::npos) << "unexpected character at " << i;
+        used.insert(key->view()[i]);
       }
     }
-    seen.insert(*key);
+    seen.insert(std::string(key->view()));
   }
   EXPECT_EQ(seen.size(), 500u);
   // 8000 draws from 32 characters: every one of them turns up, so all five bits are used.

@@ -26,7 +26,20 @@ class RecoveryUpgradeTest : public testing_files::DataFolderTest {
     Bytes encrypted = xor_with_key(Bytes(password.begin(), password.end()), Bytes(digest.begin(), digest.end()));
     write_file(recovery_file(), recovery_key_digest(canonical) + ":" + hex_encode(encrypted) + "\n");
   }
-  std::optional<PendingRecovery> pending() { return **state_.pending_recovery.lock(); }
+  struct Pending {
+    fs::path db_path;
+    std::string key;
+  };
+  std::optional<Pending> pending() {
+    auto guard = state_.pending_recovery.lock();
+    if (!(**guard).has_value()) return std::nullopt;
+    return Pending{(**guard)->db_path, std::string((**guard)->key.view())};
+  }
+  std::optional<std::string> take_pending() {
+    auto taken = recovery_take_pending(state_);
+    if (!taken.ok() || !taken->has_value()) return std::nullopt;
+    return std::string((*taken)->view());
+  }
 };
 
 TEST_F(RecoveryUpgradeTest, OlderFileIsRewrittenAndItsKeyLeftPendingOnce) {
@@ -38,7 +51,7 @@ TEST_F(RecoveryUpgradeTest, OlderFileIsRewrittenAndItsKeyLeftPendingOnce) {
   ASSERT_TRUE(issued.has_value());
   EXPECT_EQ(issued->db_path, db_path());
   EXPECT_TRUE(read_file(recovery_file()).starts_with("v2:"));
-  auto stored = recovery_read(db_path(), issued->key);
+  auto stored = recovery_read(db_path(), SecretString(issued->key));
   ASSERT_TRUE(stored.ok()) << stored.error().text;
   EXPECT_TRUE(*stored == kPassword);
   EXPECT_EQ(recovery_read(db_path(), kOldKey).error().text, "recovery_key_wrong");
@@ -48,8 +61,8 @@ TEST_F(RecoveryUpgradeTest, OlderFileIsRewrittenAndItsKeyLeftPendingOnce) {
   EXPECT_EQ(log.find(issued->key), std::string::npos);
   EXPECT_EQ(log.find(kPassword), std::string::npos);
 
-  EXPECT_EQ(*recovery_take_pending(state_), std::optional<std::string>(issued->key));
-  EXPECT_FALSE(recovery_take_pending(state_)->has_value());
+  EXPECT_EQ(take_pending(), std::optional<std::string>(issued->key));
+  EXPECT_FALSE(take_pending().has_value());
 
   // The next unlock finds version 2 and leaves file and slot alone.
   std::string upgraded = read_file(recovery_file());
@@ -62,7 +75,7 @@ TEST_F(RecoveryUpgradeTest, AnyContentThatIsNotVersion2IsRewritten) {
   write_file(recovery_file(), "garbage that no reader accepts");
   recovery_upgrade(state_, db_path(), kPassword);
   ASSERT_TRUE(pending().has_value());
-  EXPECT_TRUE(recovery_read(db_path(), pending()->key).ok());
+  EXPECT_TRUE(recovery_read(db_path(), SecretString(pending()->key)).ok());
 }
 
 TEST_F(RecoveryUpgradeTest, ReplacesAKeyNobodyFetched) {

@@ -2,6 +2,7 @@
 
 #include "store/backups.h"
 #include "store/backups_internal.h"
+#include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
 
@@ -25,7 +26,7 @@ constexpr const char* kBackupName = "Morvane-backup-2025-01-01_080000-manual.sql
 class Restore : public DataFolderTest {
  protected:
   void SetUp() override {
-    make_encrypted_db(db_path(), kCurrentPw, 1);
+    ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kCurrentPw, 1));
     auto conn = Connection::open(db_path());
     ASSERT_TRUE(key_connection(*conn, kCurrentPw).ok());
     **state_.conn.lock() = std::move(*conn);
@@ -33,7 +34,7 @@ class Restore : public DataFolderTest {
     freeze_clock(local_time(2025, 3, 1, 9, 15, 2));
   }
   void make_backup(std::string_view password, int rows = 3) {
-    make_encrypted_db(backups() / kBackupName, password, rows);
+    ASSERT_NO_FATAL_FAILURE(make_encrypted_db(backups() / kBackupName, password, rows));
   }
   fs::path prerestore() const { return backups() / "Morvane-backup-2025-03-01_091502-prerestore.sqlite"; }
 };
@@ -72,7 +73,7 @@ TEST_F(Restore, SchemaBatchRunsOnTheRestoredCopy) {
     ASSERT_TRUE(conn->execute_batch("CREATE TABLE tx (id INTEGER PRIMARY KEY, date TEXT, category TEXT);").ok());
   }
   ASSERT_TRUE(backup_restore(state_, kBackupName, kCurrentPw).ok());
-  auto conn = Connection::open_read_only(db_path());
+  auto conn = Connection::open(db_path(), OpenMode::kReadOnly);
   ASSERT_TRUE(key_connection(*conn, kCurrentPw).ok());
   EXPECT_TRUE(conn->execute_batch("SELECT count(*) FROM monthly_budgets;").ok());
 }
@@ -105,8 +106,8 @@ void PrintTo(const RefusedSource& c, std::ostream* os) { *os << c.name; }
 class RestoreRefuses : public Restore, public testing::WithParamInterface<RefusedSource> {};
 TEST_P(RestoreRefuses, BeforeTouchingTheSlotOrTheFile) {
   fs::create_directories(backups() / "Morvane-backup-dir.sqlite");
-  make_encrypted_db(backups() / "Morvane-backup-x.SQLITE", kCurrentPw);
-  make_encrypted_db(backups() / "Morvane-backup-x", kCurrentPw);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(backups() / "Morvane-backup-x.SQLITE", kCurrentPw));
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(backups() / "Morvane-backup-x", kCurrentPw));
   write_file(backups() / "Morvane-backup-text.sqlite", std::string(4096, 'z'));
   {
     auto conn = Connection::open(backups() / "Morvane-backup-notx.sqlite");
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(All, RestoreRefuses, testing::ValuesIn(kRefusedSources)
 
 TEST_F(Restore, TakesAPathFromAnywhere) {
   fs::create_directories(dir_ / "elsewhere");
-  make_encrypted_db(dir_ / "elsewhere" / "copy.sqlite", kCurrentPw, 2);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "elsewhere" / "copy.sqlite", kCurrentPw, 2));
   auto restored = backup_restore(state_, (dir_ / "elsewhere" / "copy.sqlite").string(), kCurrentPw);
   ASSERT_TRUE(restored.ok()) << restored.error().text;
   EXPECT_EQ(tx_count(db_path(), kCurrentPw), 2);
@@ -161,7 +162,7 @@ TEST_F(Restore, FailedPrerestoreCopyLeavesTheFileAndLocks) {
 }
 
 TEST_F(Restore, APrerestoreCopyOfTheSameSecondIsNotOverwrittenByItsOwnRestore) {
-  make_encrypted_db(prerestore(), kCurrentPw, 3);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(prerestore(), kCurrentPw, 3));
   auto restored = backup_restore(state_, prerestore().filename().string(), kCurrentPw);
   ASSERT_FALSE(restored.ok());
   EXPECT_EQ(restored.error().text, "prerestore_backup_failed");
@@ -189,13 +190,6 @@ TEST_F(Restore, PoisonedConnectionLockFailsBeforeTheFileChanges) {
   EXPECT_EQ(restored.error().text, kPoisonedLockText);
   EXPECT_EQ(tx_count(db_path(), kCurrentPw), 1);
   EXPECT_FALSE(fs::exists(prerestore()));
-}
-
-TEST(KeyOpensDatabase, TellsTheRightKeyFromAWrongOne) {
-  testing_support::TempDir dir;
-  make_encrypted_db(dir / "a.sqlite", "right1");
-  EXPECT_TRUE(key_opens_database(std::move(*Connection::open_read_only(dir / "a.sqlite")), "right1"));
-  EXPECT_FALSE(key_opens_database(std::move(*Connection::open_read_only(dir / "a.sqlite")), "wrong1"));
 }
 
 }  // namespace

@@ -12,9 +12,21 @@ using testing_files::put_in_slot;
 
 constexpr const char* kPassword = "geheim1";
 
+// The bodies as their command serves them: through get_conn, held for the call.
+Result<std::optional<std::string>> get_setting(DbState& state, std::string key) {
+  auto conn = get_conn(state);
+  if (!conn.ok()) return conn.error();
+  return store::get_setting(**conn, std::move(key));
+}
+Result<void> set_setting(DbState& state, std::string key, std::string value) {
+  auto conn = get_conn(state);
+  if (!conn.ok()) return conn.error();
+  return store::set_setting(**conn, std::move(key), std::move(value));
+}
+
 class SettingsTest : public testing_files::DataFolderTest {
  protected:
-  void SetUp() override { put_in_slot(state_, db_path(), kPassword, /*with_schema=*/true); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(put_in_slot(state_, db_path(), kPassword, /*with_schema=*/true)); }
   int64_t rows_for(const std::string& key) {
     auto conn = get_conn(state_);
     auto n = (*conn)->query_row<int64_t>("SELECT count(*) FROM app_settings WHERE key = ?1", {key},
@@ -76,7 +88,7 @@ TEST_F(SettingsTest, MissingTableReadsNullAndFailsToWrite) {
 TEST_F(SettingsTest, FollowTheDatabaseInTheSlot) {
   ASSERT_TRUE(set_setting(state_, "theme", "dark").ok());
   std::filesystem::path other = dir_ / "finanz_p2.sqlite";
-  put_in_slot(state_, other, kPassword, /*with_schema=*/true);
+  ASSERT_NO_FATAL_FAILURE(put_in_slot(state_, other, kPassword, /*with_schema=*/true));
   EXPECT_FALSE(get_setting(state_, "theme")->has_value());
 }
 

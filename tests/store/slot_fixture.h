@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "store/cipher.h"
 #include "store/db.h"
 #include "store/db_state.h"
 #include "store/schema.h"

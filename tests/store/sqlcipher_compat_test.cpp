@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "store/cipher.h"
 #include "store/db_state.h"
 #include "store/lifecycle.h"
 #include "store/schema.h"
@@ -63,7 +64,7 @@ TEST(SqlcipherCompat, SetupFileOpensInStockSqlcipherWithThePasswordOnly) {
   DbState state(dir / "finanz.sqlite");
   ASSERT_TRUE(db_setup(state, kPw).ok());
   ASSERT_TRUE(db_lock(state).ok());
-  expect_not_plain_sqlite(dir / "finanz.sqlite");
+  ASSERT_NO_FATAL_FAILURE(expect_not_plain_sqlite(dir / "finanz.sqlite"));
 
   RawDb raw(dir / "finanz.sqlite");
   ASSERT_TRUE(raw.exec("PRAGMA key = 'Kompat1bel';"));
@@ -89,7 +90,7 @@ TEST(SqlcipherCompat, StockSqlcipherFileUnlocksHere) {
                  "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2025-02-01', 'Miete', 'Wohnen', "
                  "750.0, 'out');"));
   }
-  expect_not_plain_sqlite(dir / "finanz.sqlite");
+  ASSERT_NO_FATAL_FAILURE(expect_not_plain_sqlite(dir / "finanz.sqlite"));
 
   DbState state(dir / "finanz.sqlite");
   EXPECT_EQ(*db_status(state), "locked");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "store/cipher.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/db_state.h"
@@ -49,7 +50,7 @@ inline void make_encrypted_db(const fs::path& path, std::string_view password, i
 
 // The number of transactions, or -1 when `password` does not open the file.
 inline int64_t tx_count(const fs::path& path, std::string_view password) {
-  auto conn = Connection::open_read_only(path);
+  auto conn = Connection::open(path, OpenMode::kReadOnly);
   if (!conn.ok() || !key_connection(*conn, password).ok()) return -1;
   auto n = count_tx(*conn);
   return n.ok() ? *n : -1;

@@ -6,7 +6,6 @@
 #include "framework/asset_request.h"
 #include "framework/console_protocol.h"
 #include "framework/gtk/main_thread.h"
-#include "framework/gtk/page_probe.h"
 #include "framework/page_bridge.h"
 #include "json/writer.h"
 
@@ -64,20 +63,9 @@ MainWindow::MainWindow(App& app, const GtkHostOptions& options, std::function<vo
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, local_pages, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
-  if (!options_.probe_start_script.empty()) {
-    WebKitUserScript* probe =
-        webkit_user_script_new(options_.probe_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, local_pages, nullptr);
-    webkit_user_content_manager_add_script(content, probe);
-    webkit_user_script_unref(probe);
-  }
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandlerName);
   g_signal_connect(content, (std::string("script-message-received::") + kMessageHandlerName).c_str(),
                    G_CALLBACK(on_script_message), this);
-  if (options_.probe_window_control) {
-    webkit_user_content_manager_register_script_message_handler(content, "morvaneProbe");
-    g_signal_connect(content, "script-message-received::morvaneProbe", G_CALLBACK(on_probe_message), this);
-  }
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -85,7 +73,6 @@ MainWindow::MainWindow(App& app, const GtkHostOptions& options, std::function<vo
   // The inspector is for developers' builds only.
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.page_console_to_stdout);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "settings", settings, nullptr));
@@ -101,6 +88,9 @@ MainWindow::MainWindow(App& app, const GtkHostOptions& options, std::function<vo
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+#ifdef MORVANE_TEST_HOOKS
+  if (options_.on_view_created) options_.on_view_created(view_, app_);
+#endif
 }
 
 MainWindow::~MainWindow() {
@@ -258,15 +248,6 @@ void MainWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptRe
   g_free(text);
 }
 
-void MainWindow::on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  auto* window = static_cast<MainWindow*>(self);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  gchar* text = jsc_value_to_string(value);
-  // gtk_window_close() takes the same road as the close button: a delete event first.
-  if (window->window_ && std::string_view(text) == "close") gtk_window_close(GTK_WINDOW(window->window_));
-  g_free(text);
-}
-
 void MainWindow::handle_message(const std::string& text) {
   // Only the application's own pages, shown in the window "main", may call commands.
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
@@ -311,7 +292,9 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   auto* window = static_cast<MainWindow*>(self);
   if (event != WEBKIT_LOAD_FINISHED || window->loaded_once_) return;
   window->loaded_once_ = true;
-  run_page_probe(window->view_, window->options_, window->app_);
+#ifdef MORVANE_TEST_HOOKS
+  if (window->options_.on_first_load) window->options_.on_first_load(window->view_, window->app_);
+#endif
 }
 
 }  // namespace morvane::framework::gtk

@@ -1,0 +1,153 @@
+#include "system/utilities.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "base/detached_process.h"
+#include "base/file.h"
+#include "base/io_error.h"
+#include "base/utf8.h"
+namespace morvane::system {
+namespace {
+
+const char* env_text(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && is_valid_utf8(value) ? value : nullptr;
+}
+
+std::string host_name() {
+  std::array<char, 256> buffer{};
+  if (::gethostname(buffer.data(), buffer.size() - 1) != 0) return "unknown";
+  return utf8_lossy(buffer.data());
+}
+
+}  // namespace
+
+std::string device_id_of(std::string_view host, std::string_view user) {
+  std::string input;
+  input.reserve(host.size() + 1 + user.size());
+  input += host;
+  input += ':';
+  input += user;
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(input.data()), input.size());
+  char hex[crypto_hash_sha256_BYTES * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return std::string(hex, crypto_hash_sha256_BYTES * 2);
+}
+
+std::string api_device_id() {
+  const char* user = env_text("USERNAME");
+  if (user == nullptr) user = env_text("USER");
+  return device_id_of(host_name(), user != nullptr ? user : "unknown");
+}
+
+Result<std::vector<uint8_t>> read_binary_file(const std::string& path) {
+  auto bytes = read_all_bytes(path);
+  if (!bytes.ok()) return CommandError{"Datei konnte nicht gelesen werden: " + bytes.error().text, ErrorKind::kIo};
+  return bytes;
+}
+
+Result<void> write_binary_file(const std::string& path, const std::vector<uint8_t>& data) {
+  return write_file(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), 0666);
+}
+
+Result<std::vector<uint8_t>> decode_base64(std::string_view text) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() / 4 * 3 + 2);
+  uint32_t group = 0;  // the sextets of the current group, most significant first
+  int count = 0;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    uint32_t sextet;
+    if (c >= 'A' && c <= 'Z') {
+      sextet = c - 'A';
+    } else if (c >= 'a' && c <= 'z') {
+      sextet = c - 'a' + 26;
+    } else if (c >= '0' && c <= '9') {
+      sextet = c - '0' + 52;
+    } else if (c == '+') {
+      sextet = 62;
+    } else if (c == '/') {
+      sextet = 63;
+    } else if (c == '=') {
+      break;  // the data ends here; what follows is not looked at
+    } else {
+      size_t length = utf8_sequence_length(text, i);
+      return CommandError{"Invalid base64 char: " + std::string(text.substr(i, length == 0 ? 1 : length))};
+    }
+    ++i;
+    group = (group << 6) | sextet;
+    if (++count == 4) {
+      bytes.push_back(static_cast<uint8_t>(group >> 16));
+      bytes.push_back(static_cast<uint8_t>(group >> 8));
+      bytes.push_back(static_cast<uint8_t>(group));
+      group = 0;
+      count = 0;
+    }
+  }
+  // A partial group keeps only its whole bytes; its leftover low bits are dropped unchecked.
+  if (count == 2) {
+    bytes.push_back(static_cast<uint8_t>(group >> 4));
+  } else if (count == 3) {
+    bytes.push_back(static_cast<uint8_t>(group >> 10));
+    bytes.push_back(static_cast<uint8_t>(group >> 2));
+  }
+  return bytes;
+}
+
+Result<void> write_base64_file(const std::string& path, const std::string& base64_data) {
+  auto bytes = decode_base64(strip_whitespace(base64_data));
+  if (!bytes.ok()) return bytes.error();
+  return write_binary_file(path, bytes.value());
+}
+
+Result<void> open_external_url(const std::string& url) { return start_detached("xdg-open", url); }
+
+namespace {
+
+bool is_white_space(uint32_t cp) {
+  switch (cp) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+}  // namespace
+
+std::string strip_whitespace(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    size_t length = utf8_sequence_length(text, i, &cp);
+    if (length == 0) {  // not UTF-8: kept as it is
+      out += text[i++];
+      continue;
+    }
+    if (!is_white_space(cp)) out.append(text, i, length);
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace morvane::system

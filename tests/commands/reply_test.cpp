@@ -1,0 +1,65 @@
+#include "commands/reply.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/fake_app.h"
+#include "finance/records.h"
+#include "store/backups.h"
+#include "store/db_state.h"
+#include "store/records.h"
+#include "support/temp_dir.h"
+
+namespace morvane::commands {
+namespace {
+
+TEST(ReplyText, ValuesTakeTheirJsonForms) {
+  EXPECT_EQ(json::json_text(std::optional<std::string>{}), "null");
+  EXPECT_EQ(json::json_text(std::optional<std::string>{"k\"1\n"}), R"("k\"1\n")");
+  EXPECT_EQ(json::json_text(std::string("ä€")), "\"ä€\"");
+  EXPECT_EQ(json::json_text(std::vector<uint8_t>{}), "[]");
+  EXPECT_EQ(json::json_text(std::vector<uint8_t>{0, 10, 255}), "[0,10,255]");
+  EXPECT_EQ(json::json_text(uint64_t{18446744073709551615u}), "18446744073709551615");
+  EXPECT_EQ(json::json_text(int64_t{-3}), "-3");
+  EXPECT_EQ(json::json_text(300.0), "300.0");
+  EXPECT_EQ(json::json_text(true), "true");
+  EXPECT_EQ(json::json_text(nlohmann::json::parse(R"({"b":1,"a":{"z":null,"y":[2.5]}})")),
+            R"({"a":{"y":[2.5],"z":null},"b":1})");
+}
+
+TEST(ReplyText, RecordsAndBackupListKeepTheirFieldOrder) {
+  store::ProfileMeta meta{.id = 1,
+                          .name = "Anna",
+                          .color = "#fff",
+                          .image = std::nullopt,
+                          .is_owner = true,
+                          .created_at = "2024-01-02T03:04:05+01:00"};
+  EXPECT_EQ(
+      json::json_text(std::vector<store::ProfileMeta>{meta}),
+      R"([{"id":1,"name":"Anna","color":"#fff","image":null,"is_owner":true,"created_at":"2024-01-02T03:04:05+01:00"}])");
+  EXPECT_EQ(json::json_text(std::vector<store::BackupEntry>{{"Morvane-backup-x.sqlite", 5, 7}}),
+            R"([{"filename":"Morvane-backup-x.sqlite","modified":5,"size":7}])");
+}
+
+TEST(Reply, FailureIsTheErrorTextAsAJsonString) {
+  testing::Call call;
+  framework::Invocation invocation("c", framework::Payload{}, call.sink, nullptr);
+  reply(invocation, Result<std::string>(CommandError{"Falsches \"Passwort\"."}));
+  EXPECT_EQ(call.answer().text, R"("Falsches \"Passwort\".")");
+}
+
+TEST(Reply, NoValueIsNull) {
+  testing::Call call;
+  framework::Invocation invocation("c", framework::Payload{}, call.sink, nullptr);
+  reply(invocation, success());
+  EXPECT_EQ(call.ok(), "null");
+}
+
+TEST(Reply, BodyErrorArrivesUnchangedThroughTheDispatcher) {
+  testing_support::TempDir dir;
+  testing::FakeApp app;
+  app.state().manage(std::make_unique<store::DbState>(dir / "finanz.sqlite"));
+  EXPECT_EQ(testing::call_command(app, "get_setting", R"({"key":"theme"})").error(), store::kLockedText);
+}
+
+}  // namespace
+}  // namespace morvane::commands

@@ -1,0 +1,33 @@
+// page_probe.h: what the test and benchmark probe asks of the page, through the desktop host's
+// test seams (GtkHostOptions): scripts and handlers added when the webview is made, and the steps
+// run once the start page has loaded. Does nothing for the options it is not given.
+#pragma once
+
+#include <string>
+
+#include "framework/gtk/gtk_host.h"
+
+namespace morvane::framework::gtk {
+
+struct ProbeOptions {
+  // After the start page has loaded: print "morvane-first-paint <ms>" once the page has painted
+  // (milliseconds on the page's clock). The host exits with 0 once every probe step has run.
+  bool report_first_paint = false;
+  // After the start page has loaded: the body of an async JavaScript function run in the page;
+  // its result is printed as "morvane-probe <json>" and the host exits with 0 (1 on an error).
+  std::string probe_function_body;
+  // After the first paint: the visible part of the page as a PNG file.
+  std::string snapshot_path;
+  // Runs at the start of every page of the local origin, before the page's own scripts.
+  std::string probe_start_script;
+  // Lets the probe script send the window a close request, as its close button would: by posting
+  // "close" to window.webkit.messageHandlers.morvaneProbe.
+  bool probe_window_control = false;
+  // Copies the page's console messages to stdout.
+  bool page_console_to_stdout = false;
+};
+
+// The host options that carry out `probe`.
+GtkHostOptions probe_host_options(const ProbeOptions& probe);
+
+}  // namespace morvane::framework::gtk
