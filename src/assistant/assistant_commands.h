@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "assistant/llm_import_standin.h"
+#include "import/records.h"
 #include "assistant/ollama.h"
 #include "base/result.h"
 #include "framework/app_handle.h"

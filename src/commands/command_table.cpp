@@ -21,6 +21,7 @@
 #include "finance/snapshots.h"
 #include "finance/transactions.h"
 #include "finance/xlsx_export.h"
+#include "import/statement/statement_commands.h"
 #include "store/backups.h"
 #include "store/lifecycle.h"
 #include "store/log.h"
@@ -110,7 +111,10 @@ constexpr CommandEntry kCommands[] = {
     {"ollama_pull_model", task_command<app_command<&assistant::ollama_pull_model>>},
     {"ollama_start", plain_command<&assistant::ollama_start>},
     {"open_external_url", plain_command<&system::open_external_url, "url">},
+    {"pdf_parse", task_command<plain_command<&import::parse_statement_pdf, "path">>},
+    {"pdf_parse_layout", task_command<plain_command<&import::parse_statement_layout, "pages">>},
     {"pdf_parse_llm", task_command<plain_command<&assistant::pdf_parse_llm, "text">>},
+    {"pdf_parse_text", plain_command<&import::pdf_parse_text, "text">},
     {"profile_switch", db_command<&store::profile_switch, "profileId">},
     {"profiles_create", db_command<&store::profiles_create, "name", "password", "color">},
     {"profiles_delete", db_command<&store::profiles_delete, "profileId", "password">},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "assistant/assistant_commands.h"
+#include "import/parse_result.h"
 #include "ollama_fixture.h"
 
 namespace morvane::assistant {

@@ -243,7 +243,10 @@ const CommandRow kCommands[] = {
     {"ollama_pull_model", State::kNone, {}},
     {"ollama_start", State::kNone, {}},
     {"open_external_url", State::kNone, {{"url", Type::kString}}},
+    {"pdf_parse", State::kNone, {{"path", Type::kString}}},
+    {"pdf_parse_layout", State::kNone, {{"pages", Type::kList}}},
     {"pdf_parse_llm", State::kNone, {{"text", Type::kString}}},
+    {"pdf_parse_text", State::kNone, {{"text", Type::kString}}},
     {"profile_switch", State::kDb, {{"profileId", Type::kU32}}},
     {"profiles_create", State::kDb, {{"name", Type::kString}, {"password", Type::kString}, {"color", Type::kString}}},
     {"profiles_delete", State::kDb, {{"profileId", Type::kU32}, {"password", Type::kString}}},
@@ -404,6 +407,11 @@ const ReplyRow kReplies[] = {
     {"chat_list_needs_the_connection", "chat_get_all", "{}", false, store::kLockedText},
     {"chat_save_needs_it", "chat_save", R"({"question":"q","answer":"a"})", false, store::kLockedText},
     {"chat_clear_needs_it", "chat_clear", "{}", false, store::kLockedText},
+    {"pdf_text_needs_no_database", "pdf_parse_text", R"({"text":""})", true,
+     R"({"items":[],"saldo":"unknown","skipped":{"pending":0,"zero":0},"accounts":[],"account_key":""})"},
+    {"pdf_of_a_missing_file", "pdf_parse", R"({"path":"/kein/ordner/nichts.pdf"})", false, "REGEX_FAILED|"},
+    {"layout_without_pages", "pdf_parse_layout", R"({"pages":[]})", true,
+     R"({"items":[],"saldo":"unknown","skipped":{"pending":0,"zero":0},"accounts":[],"account_key":""})"},
 };
 class FreshFolderReply : public ::testing::TestWithParam<ReplyRow> {};
 

@@ -1,6 +1,7 @@
-#include "assistant/llm_import_standin.h"
-
 #include <gtest/gtest.h>
+
+#include "import/statement/llm_answer.h"
+#include "pdf_generic/statement_text.h"
 
 namespace morvane::import {
 namespace {
@@ -36,6 +37,7 @@ TEST(ParseLlmAnswer, OnlyAJsonArrayIsAnAnswer) {
 }
 
 TEST(CompactDesc, CollapsesSpaceAndCutsByCharacters) {
+  using pdf_generic::compact_desc;
   EXPECT_EQ(compact_desc("  Markt\tam   Platz "), "Markt am Platz");
   EXPECT_EQ(compact_desc(" \u00a0 "), "");
   std::string eighty;
