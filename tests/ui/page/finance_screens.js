@@ -139,7 +139,7 @@ fill(await waitFor(() => $("#acc-name"), "the account dialog"), "Kreditkarte");
 await snap("account-dialog");
 click($("dialog[open] footer button.primary"), "save account");
 await waitFor(() => $$("[data-section-panel=accounts] tbody tr").length === 3, "three accounts");
-check($$("#account-filter option").some((o) => o.textContent === "Kreditkarte"), "the sidebar filter knows the new account");
+await waitFor(() => $$("#account-filter option").some((o) => o.textContent === "Kreditkarte"), "the sidebar filter to know the new account");
 await openSettings("data");
 click(byText("button", "CSV exportieren"), "export csv");
 await waitFor(() => $$("[role=status] p").some((p) => /Transaktionen exportiert/.test(p.textContent)), "the export notice");
