@@ -5,7 +5,8 @@ native side in a temporary data folder, driven by scripts that act in the page a
     ui_e2e.py PROBE CONSOLE AXE_JS OUT_DIR SCENARIO
 
 CONSOLE is the console program: the driver asks it which native commands this build lacks, and
-only those are answered by the page's stand-ins (fake_*.js).
+only those are answered by the page's stand-ins (fake_*.js). E2E_THEMES="ivory slate" limits the
+tab runs to those themes; E2E_CONSOLE=1 prints the page's console messages.
 
 Each run's pictures land in OUT_DIR/<scenario>/<theme>/; every picture comes with an axe pass and
 a keyboard check. Exit status 0 when every run reported no failure and no serious violation."""
