@@ -14,12 +14,18 @@ add_test(NAME ui.entry_script_size
          COMMAND node "${morvane_ui_dir}/build/check_entry_size.mjs" "${MORVANE_UI_DIST}" 250)
 
 if(MORVANE_BUILD_GTK AND TARGET morvane_gtk_probe)
+  # The desktop's notification service on the runs' private session bus.
+  add_executable(morvane_notification_recorder "${PROJECT_SOURCE_DIR}/tests/ui/notification_recorder.cpp"
+                 "${PROJECT_SOURCE_DIR}/tests/framework/gtk/notification_service.cpp")
+  target_compile_options(morvane_notification_recorder PRIVATE ${MORVANE_WARNINGS})
+  target_include_directories(morvane_notification_recorder PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(morvane_notification_recorder PRIVATE nlohmann_json::nlohmann_json PkgConfig::TEST_GIO)
   find_program(MORVANE_XVFB Xvfb)
   if(MORVANE_XVFB)
-    foreach(scenario security persistence finance migration profiles tabs restart)
+    foreach(scenario security keyboard persistence finance large migration profiles tabs restart)
       add_test(NAME ui.e2e.${scenario}
                COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/../tests/ui/ui_e2e.py"
-                       "$<TARGET_FILE:morvane_gtk_probe>" "$<TARGET_FILE:morvane>"
+                       "$<TARGET_FILE:morvane_gtk_probe>" "$<TARGET_FILE:morvane_notification_recorder>"
                        "${morvane_ui_dir}/node_modules/axe-core/axe.min.js"
                        "${CMAKE_BINARY_DIR}/ui-screens" ${scenario})
       set_tests_properties(ui.e2e.${scenario} PROPERTIES TIMEOUT 900)

@@ -2,11 +2,14 @@
 """The front end end to end: the probe build of the desktop program under Xvfb, against the real
 native side in a temporary data folder, driven by scripts that act in the page as a user would.
 
-    ui_e2e.py PROBE CONSOLE AXE_JS OUT_DIR SCENARIO
+    ui_e2e.py PROBE NOTIFICATION_RECORDER AXE_JS OUT_DIR SCENARIO
 
-CONSOLE is the console program: the driver asks it which native commands this build lacks, and
-only those are answered by the page's stand-ins (fake_*.js). E2E_THEMES="ivory slate" limits the
-tab runs to those themes; E2E_CONSOLE=1 prints the page's console messages.
+Everything outside the page is real and private to the run: the native file dialogs, answered
+by the probe with the picks the page script announces; autostart in a temporary HOME and
+XDG_CONFIG_HOME; notifications sent over a private session bus (a dbus-daemon started here) to
+NOTIFICATION_RECORDER, which writes them to a file the page reads; and `xdg-open`, a stand-in on
+PATH that writes down the address it is given, so that no browser opens. E2E_THEMES="ivory
+slate" limits the themed runs to those themes; E2E_CONSOLE=1 prints the page's console messages.
 
 Each run's pictures land in OUT_DIR/<scenario>/<theme>/; every picture comes with an axe pass and
 a keyboard check. Exit status 0 when every run reported no failure and no serious violation."""
@@ -18,7 +21,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "integration"))
@@ -28,48 +30,27 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.join(HERE, "page")
 GTK_SCRIPTS = os.path.join(HERE, "..", "framework", "gtk", "scripts")
 THEMES = ["ivory", "slate", "midnight", "carbon"]
+CHOSEN_THEMES = [t for t in (os.environ.get("E2E_THEMES") or " ".join(THEMES)).split() if t in THEMES]
 
-# scenario -> list of runs; a run is (script, theme preset or None); runs of one scenario share
-# one data folder, so a later run is the program started again.
+# scenario -> sessions; a session is (theme preset or None, scripts) whose runs share one data
+# folder, home and bus, so that a later run is the program started again.
 SCENARIOS = {
-    "security": [("security_screens.js", theme) for theme in THEMES],
-    "persistence": [("persist_first_run.js", None), ("persist_second_run.js", None)],
-    "finance": [("finance_screens.js", theme) for theme in THEMES],
-    "migration": [("migration.js", None)],
-    "profiles": [("profiles_and_password.js", None)],
-    "tabs": [("tabs_screens.js", theme) for theme in (os.environ.get("E2E_THEMES") or " ".join(THEMES)).split()],
-    "restart": [("tabs_restart_first.js", None), ("tabs_restart.js", None)],
+    "security": [(theme, ["security_screens.js"]) for theme in CHOSEN_THEMES],
+    "keyboard": [(None, ["keyboard.js"])],
+    "persistence": [(theme, ["persist_first_run.js", "persist_second_run.js"]) for theme in CHOSEN_THEMES],
+    "finance": [(theme, ["finance_screens.js"]) for theme in CHOSEN_THEMES],
+    "large": [(None, ["large_table.js"])],
+    "migration": [(None, ["migration.js"])],
+    "profiles": [(None, ["profiles_and_password.js"])],
+    "tabs": [(theme, ["tabs_screens.js"]) for theme in CHOSEN_THEMES],
+    "restart": [(None, ["tabs_restart_first.js", "tabs_restart.js"])],
 }
 # Scenarios whose data folder holds a plain (unencrypted) database before the program starts.
 PLAIN_DATABASE = {"migration"}
-# Start scripts beyond the splash watcher, per scenario.
-START_SCRIPTS = {"finance": ["fake_finance.js"], "tabs": ["fake_finance.js", "fake_tabs.js"],
-                 "restart": ["fake_finance.js", "fake_tabs.js"]}
 # Scripts loaded before the run's own script, per scenario.
 BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"]}
-# The tab runs bring their own bookings; the stand-in keeps none of its own.
-PREAMBLE = {"tabs": "window.__E2E_TX_COUNT__ = 0;", "restart": "window.__E2E_TX_COUNT__ = 0;"}
-
-
-def missing_commands(console, names):
-    """The names the console's command table does not know."""
-    with tempfile.TemporaryDirectory(prefix="morvane-cmds-") as home:
-        lines = "".join(json.dumps({"id": i, "cmd": n, "args": {}}) + "\n" for i, n in enumerate(names))
-        done = subprocess.run([console, "--console"], input=lines, capture_output=True, text=True, timeout=60,
-                              env={**os.environ, "XDG_DATA_HOME": home})
-    missing = []
-    for line in done.stdout.splitlines():
-        reply = json.loads(line)
-        if "id" in reply and reply.get("err") == "Command %s not found" % names[reply["id"]]:
-            missing.append(names[reply["id"]])
-    return missing
-
-
-def standin_names(files):
-    names = set()
-    for name in files:
-        names.update(re.findall(r'^ {4}"?([a-z_]+)"?: (?:function|[a-z]+,)', read(os.path.join(PAGE, name)), re.M))
-    return sorted(names)
+# Runs during which the desktop has no notification service: the bus is there, nobody owns the name.
+WITHOUT_NOTIFICATIONS = {"tabs_restart_first.js"}
 
 
 def read(path):
@@ -93,15 +74,64 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
-def run_probe(probe, display, data_home, script_path, start_path, extra_env):
-    env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+class SessionBus:
+    """A private D-Bus session bus for one run, activating no service, and optionally the
+    desktop's notification service on it, recording to `notifications`."""
+
+    def __init__(self, folder, recorder, notifications):
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as f:
+            f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                    f"<busconfig><type>session</type><listen>unix:dir={folder}</listen><auth>EXTERNAL</auth>"
+                    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+        self.daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--print-address", "--nofork",
+                                        "--nopidfile"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        self.recorder = None
+        if recorder:
+            self.recorder = subprocess.Popen([recorder, self.address, notifications], stdin=subprocess.PIPE,
+                                             stdout=subprocess.PIPE, text=True)
+            if self.recorder.stdout.readline().strip() != "ready":
+                raise RuntimeError("the notification service did not start")
+
+    def close(self):
+        if self.recorder:
+            self.recorder.stdin.close()
+            self.recorder.wait(timeout=20)
+        self.daemon.terminate()
+        self.daemon.wait(timeout=20)
+
+
+def make_session_folder(folder, scenario):
+    """The data folder, home, configuration folder and the stand-in `xdg-open` of one session."""
+    paths = {name: os.path.join(folder, name) for name in ("data", "home", "config", "run", "bin")}
+    for path in paths.values():
+        os.makedirs(path, mode=0o700, exist_ok=True)
+    paths["opened"] = os.path.join(folder, "opened.txt")
+    xdg_open = os.path.join(paths["bin"], "xdg-open")
+    with open(xdg_open, "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$*\" >> '%s'\n" % paths["opened"])
+    os.chmod(xdg_open, 0o755)
+    if scenario in PLAIN_DATABASE:
+        app_dir = os.path.join(paths["data"], "com.morvane.app")
+        os.makedirs(app_dir, exist_ok=True)
+        open(os.path.join(app_dir, "finanz.sqlite"), "wb").close()
+    return paths
+
+
+def run_probe(probe, display, paths, bus_address, script_path, start_path, extra_env):
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "XDG_CONFIG_HOME")}
     env.update(extra_env)
-    run_dir = os.path.join(data_home, "..", "run")
-    os.makedirs(run_dir, mode=0o700, exist_ok=True)
-    env.update(DISPLAY=display, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=run_dir,
-               DBUS_SESSION_BUS_ADDRESS="disabled:", NO_AT_BRIDGE="1", GTK_A11Y="none")
-    cmd = [probe, "--window-control"] + (["--page-console"] if os.environ.get("E2E_CONSOLE") else []) + [ "--start-script", start_path, "--script", script_path]
-    done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=600)
+    env["PATH"] = paths["bin"] + os.pathsep + env.get("PATH", os.environ.get("PATH", ""))
+    env.update(DISPLAY=display, HOME=paths["home"], XDG_CONFIG_HOME=paths["config"], XDG_DATA_HOME=paths["data"],
+               XDG_RUNTIME_DIR=paths["run"], DBUS_SESSION_BUS_ADDRESS=bus_address, NO_AT_BRIDGE="1",
+               GTK_A11Y="none", GTK_USE_PORTAL="0", GSETTINGS_BACKEND="memory")
+    cmd = [probe, "--window-control"] + (["--page-console"] if os.environ.get("E2E_CONSOLE") else []) + [
+        "--start-script", start_path, "--script", script_path]
+    done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=800)
     output = done.stdout + done.stderr
     if os.environ.get("E2E_CONSOLE"):
         print(output)
@@ -121,7 +151,7 @@ class Peers:
     them through the test build's seams. The model server answers only once the stand-in `ollama`
     program has been started, and holds the model only after a download."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, bin_dir):
         self.folder = folder
         self.ollama = ScriptedServer()
         os.makedirs(os.path.join(folder, "ca"))
@@ -130,12 +160,9 @@ class Peers:
         self.signer = Signer()
         self.started_flag = os.path.join(folder, "ollama-started")
         self.install_log = os.path.join(folder, "install.log")
-        bin_dir = os.path.join(folder, "bin")
-        os.makedirs(bin_dir)
         with open(os.path.join(bin_dir, "ollama"), "w") as f:
             f.write("#!/bin/sh\ntouch '%s'\n" % self.started_flag)
         os.chmod(os.path.join(bin_dir, "ollama"), 0o755)
-        self.path = bin_dir + os.pathsep + os.environ.get("PATH", "")
         self.ollama.script("/api/tags", Reply(503, "not started", content_type="text/plain"))
         self.ollama.script("/api/pull", Reply(200, chunks=[
             '{"status":"pulling manifest"}\n', '{"status":"downloading","completed":1000000,"total":4000000}\n',
@@ -169,7 +196,7 @@ class Peers:
                 state = "ready"
 
     def env(self, installable):
-        env = {"PATH": self.path, "MORVANE_TEST_OLLAMA_URL": self.ollama.base_url,
+        env = {"MORVANE_TEST_OLLAMA_URL": self.ollama.base_url,
                "MORVANE_TEST_CONNECT_TO": self.maker.connect_to(), "MORVANE_TEST_CA_FILE": self.ca.ca_file}
         if installable:
             env.update(MORVANE_TEST_UPDATE_PUBKEY=self.signer.public_key, MORVANE_TEST_INSTALLER_KIND="appimage",
@@ -189,6 +216,9 @@ def peer_problems(scenario, script, peers):
         prompts = [json.loads(r["body"]).get("prompt", "") for r in peers.ollama.received("/api/generate")]
         if len(prompts) < 2 or '"letzteGespraeche"' not in prompts[1] or "Wofür gebe ich am meisten aus?" not in prompts[1]:
             problems.append("the second question's context lacks the recent exchange")
+        income = re.search(r'"aktuellerMonat":\s*\{[^}]*"einnahmen":\s*([0-9.]+)', prompts[1] if len(prompts) > 1 else "")
+        if not income or float(income.group(1)) <= 0:
+            problems.append("the context lacks the month's income")
         log = read(peers.install_log) if os.path.exists(peers.install_log) else ""
         if "install %s 1.1.0" % hashlib.sha256(PACKAGE).hexdigest() not in log:
             problems.append("the recording installer was not given the package: " + log[:200])
@@ -201,75 +231,78 @@ def peer_problems(scenario, script, peers):
 
 
 def main():
-    probe, console, axe, out_root, scenario = sys.argv[1:6]
-    runs = SCENARIOS[scenario]
-    fakes = START_SCRIPTS.get(scenario, [])
-    standins = missing_commands(console, standin_names(fakes)) if fakes else []
-    if standins:
-        print("stand-ins for commands this build lacks: " + " ".join(standins))
-    # The assistant and update commands reach loopback peers once they exist natively.
-    use_peers = scenario in ("tabs", "restart") and "ai_status" not in standins
+    probe, recorder, axe, out_root, scenario = sys.argv[1:6]
+    sessions = SCENARIOS[scenario]
+    use_peers = scenario in ("tabs", "restart")
     xvfb, display = start_xvfb()
-    failed = 0
+    failed = runs = 0
     try:
         with tempfile.TemporaryDirectory(prefix="morvane-ui-") as tmp:
-            for index, (script, theme) in enumerate(runs):
-                # Runs with a theme preset are independent: each gets a fresh data folder.
-                data_home = os.path.join(tmp, f"data-{index}" if theme else "data")
-                if scenario in PLAIN_DATABASE:
-                    app_dir = os.path.join(data_home, "com.morvane.app")
-                    os.makedirs(app_dir, exist_ok=True)
-                    open(os.path.join(app_dir, "finanz.sqlite"), "wb").close()
+            for number, (theme, scripts) in enumerate(sessions):
+                paths = make_session_folder(os.path.join(tmp, f"session-{number}"), scenario)
                 out = os.path.join(out_root, scenario, theme or "default")
                 os.makedirs(out, exist_ok=True)
-                config = {"out": out, "theme": theme or "ivory", "run": index}
-                preamble = f"window.__E2E_STANDINS__ = {json.dumps(standins)};\n" + PREAMBLE.get(scenario, "")
-                start = "\n".join([read(os.path.join(GTK_SCRIPTS, "splash_watch.js")), preamble] +
-                                  [read(os.path.join(PAGE, name)) for name in fakes])
-                if theme:
-                    start += ("\ntry { if (!localStorage.getItem('finanz.theme')) "
-                              f"localStorage.setItem('finanz.theme', {json.dumps(theme)}); }} catch (e) {{}}\n")
-                body = "\n".join([read(axe), f"const E2E = {json.dumps(config)};",
-                                  read(os.path.join(PAGE, "helpers.js"))] +
-                                 [read(os.path.join(PAGE, name)) for name in BODY_SCRIPTS.get(scenario, [])] + [
-                                  "try {", read(os.path.join(PAGE, script)),
-                                  "} catch (e) { failures.push('stopped: ' + e.message);",
-                                  "  try { await snap('stopped-here'); } catch (ignored) {}",
-                                  "  return report(); }"])
-                start_path = os.path.join(tmp, f"start-{index}.js")
-                script_path = os.path.join(tmp, f"script-{index}.js")
-                with open(start_path, "w", encoding="utf-8") as f:
-                    f.write(start)
-                with open(script_path, "w", encoding="utf-8") as f:
-                    f.write(body)
-                peers = Peers(os.path.join(tmp, f"peers-{index}")) if use_peers else None
-                try:
-                    extra = peers.env(installable=script == "tabs_screens.js") if peers else {}
-                    result, output = run_probe(probe, display, data_home, script_path, start_path, extra)
-                    late = peer_problems(scenario, script, peers) if peers and result is not None else []
-                finally:
-                    if peers:
-                        peers.close()
-                name = f"{scenario} {script} {theme or ''}".strip()
-                if result is None:
-                    print(f"FAIL {name}: no result from the page\n{output[-4000:]}")
-                    failed += 1
-                    continue
-                problems = list(result.get("failures", [])) + late
-                if not result.get("axe"):
-                    problems.append("axe did not run")
-                for screen, found in result.get("violations", {}).items():
-                    problems.append(f"axe on {screen}: {json.dumps(found)}")
-                status = "ok" if not problems else "FAIL"
-                print(f"{status} {name}: {len(result.get('screens', []))} screens in {out}")
-                for p in problems:
-                    print("   ", p)
-                failed += bool(problems)
+                for index, script in enumerate(scripts):
+                    runs += 1
+                    failed += not run_one(probe, recorder, axe, display, scenario, script, theme, index, paths, out,
+                                          use_peers, os.path.join(tmp, f"session-{number}", f"run-{index}"))
     finally:
         xvfb.terminate()
         xvfb.wait()
-    print(f"{len(runs) - failed} passed, {failed} failed")
+    print(f"{runs - failed} passed, {failed} failed")
     return 1 if failed else 0
+
+
+def run_one(probe, recorder, axe, display, scenario, script, theme, index, paths, out, use_peers, folder):
+    """One start of the program with one page script; true when it passed."""
+    os.makedirs(folder)
+    notifications = os.path.join(folder, "notifications.jsonl")
+    # What the run saves through the save dialog: a fresh folder, so that no earlier file is there.
+    files = os.path.join(folder, "files")
+    os.makedirs(files)
+    config = {"out": out, "files": files, "theme": theme or "ivory", "run": index, "notifications": notifications,
+              "opened": paths["opened"], "configHome": paths["config"],
+              "switchTo": THEMES[(THEMES.index(theme or "ivory") + 1) % len(THEMES)]}
+    start = read(os.path.join(GTK_SCRIPTS, "splash_watch.js"))
+    if theme:
+        start += ("\ntry { if (!localStorage.getItem('finanz.theme')) "
+                  f"localStorage.setItem('finanz.theme', {json.dumps(theme)}); }} catch (e) {{}}\n")
+    body = "\n".join([read(axe), f"const E2E = {json.dumps(config)};", read(os.path.join(PAGE, "helpers.js"))] +
+                     [read(os.path.join(PAGE, name)) for name in BODY_SCRIPTS.get(scenario, [])] + [
+                      "try {", read(os.path.join(PAGE, script)),
+                      "} catch (e) { failures.push('stopped: ' + e.message);",
+                      "  try { await snap('stopped-here'); } catch (ignored) {}",
+                      "  return report(); }"])
+    start_path = os.path.join(folder, "start.js")
+    script_path = os.path.join(folder, "script.js")
+    with open(start_path, "w", encoding="utf-8") as f:
+        f.write(start)
+    with open(script_path, "w", encoding="utf-8") as f:
+        f.write(body)
+    bus = SessionBus(os.path.join(folder, "bus"), None if script in WITHOUT_NOTIFICATIONS else recorder,
+                     notifications)
+    peers = Peers(os.path.join(folder, "peers"), paths["bin"]) if use_peers else None
+    try:
+        extra = peers.env(installable=script == "tabs_screens.js") if peers else {}
+        result, output = run_probe(probe, display, paths, bus.address, script_path, start_path, extra)
+        late = peer_problems(scenario, script, peers) if peers and result is not None else []
+    finally:
+        if peers:
+            peers.close()
+        bus.close()
+    name = f"{scenario} {script} {theme or ''}".strip()
+    if result is None:
+        print(f"FAIL {name}: no result from the page\n{output[-4000:]}")
+        return False
+    problems = list(result.get("failures", [])) + late
+    if not result.get("axe"):
+        problems.append("axe did not run")
+    for screen, found in result.get("violations", {}).items():
+        problems.append(f"axe on {screen}: {json.dumps(found)}")
+    print(f"{'ok' if not problems else 'FAIL'} {name}: {len(result.get('screens', []))} screens in {out}")
+    for p in problems:
+        print("   ", p)
+    return not problems
 
 
 if __name__ == "__main__":

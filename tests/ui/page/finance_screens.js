@@ -1,14 +1,11 @@
-// Transactions, quick entry, categories and accounts in the real window against the real
-// database. Where this build lacks the finance commands, fake_finance.js answers them.
+// Transactions, quick entry, categories, accounts and the exports in the real window against the
+// real database; the exports go through the native save dialog to files checked on disk.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
-window.__E2E_SAVE_DIR__ = E2E.out;
-const call = (cmd, args = {}) => window.__MORVANE__.invoke(cmd, args);
 const txList = () => call("get_all_tx");
 const budgetOf = async (name) => ((await call("categories_get_budgets")).find((b) => b[0] === name) || [])[1];
 const colorOf = async (name) => ((await call("categories_list")).find((c) => c.name === name) || {}).color;
-// The bookings of the stand-in, made through the real commands when they exist: 2,000 rows,
-// three a day, a second account for every fifth.
+// 2,000 bookings, three a day, a second account for every fifth.
 if ((await txList()).length === 0) {
   await call("accounts_add", { account: { name: "Tagesgeld", bank: "DKB", account_type: "savings", color: "#16a34a" } });
   const accounts = await call("accounts_list");
@@ -33,13 +30,12 @@ if ((await txList()).length === 0) {
 const mainAccount = (await call("accounts_list")).find((a) => a.is_default).id;
 const txCount = (await txList()).length;
 check(txCount >= 2000, "bookings to show: " + txCount);
-function fakeRows() { return txCount; }
 
 // The table renders only what is visible, however long the list.
 await openTab("transactions");
 await waitFor(() => $$("main tbody tr[aria-rowindex]").length > 0, "table rows");
 const rendered = $$("main tbody tr[aria-rowindex]").length;
-check(rendered > 5 && rendered < 80, `rows rendered for ${fakeRows()} transactions: ${rendered}`);
+check(rendered > 5 && rendered < 80, `rows rendered for ${txCount} transactions: ${rendered}`);
 await snap("transactions");
 const scroller = $("main .scroller");
 scroller.scrollTop = 44 * 1000;
@@ -102,15 +98,37 @@ await settle();
 check(!(await txList()).some((t) => t.desc === "Buchhandlung Müller"), "deleted");
 fill($("#tx-search"), "");
 
-// Quick entry by the lightning button: income with the category of earlier bookings.
+// Quick entry by the lightning button: income with the category of earlier bookings, typed and
+// sent with real keys.
 click($(".quick"), "lightning button");
-fill(await waitFor(() => $("#quick-line"), "quick entry"), "+2000 Gehalt");
-await settle();
+await waitFor(() => document.activeElement === $("#quick-line"), "quick entry to take the focus");
+await typeKeys("+2000 Gehalt");
 check(/Einkommen/.test($("[data-screen=quick-entry] .preview").textContent), "category from earlier bookings");
-$("#quick-form").requestSubmit();
+await pressKeys("Return");
 await waitFor(() => !$("dialog[open]"), "quick entry to close");
 const quick = (await txList()).find((t) => t.desc === "Gehalt" && t.amount === 2000);
 check(quick && quick.type === "in" && quick.category === "Einkommen", "quick entry booked: " + JSON.stringify(quick));
+// The quick entry's booking is found by the filter, edited and deleted like any other.
+fill($("#tx-search"), "Gehalt");
+$("#tx-filter-type").value = "in";
+$("#tx-filter-type").dispatchEvent(new Event("change", { bubbles: true }));
+// Still sorted by amount, descending: once more turns it ascending, the 2,000 € first.
+click($$("main th button").find((b) => /Betrag/.test(b.textContent)), "sort by amount, ascending");
+await settle();
+check($$("main th")[5].getAttribute("aria-sort") === "ascending", "sorted by amount, ascending");
+const quickRow = () => $(`main tbody tr[data-tx-id='${quick.id}']`);
+check(quickRow() && $$("main tbody tr[aria-rowindex] td.desc").every((td) => /Gehalt/.test(td.textContent)), "the quick entry filtered");
+click(quickRow().querySelector("button[aria-label$='bearbeiten']"), "edit the quick entry");
+fill(await waitFor(() => $("#tx-amount"), "the edit dialog"), "2100");
+click($("dialog[open] footer button.primary"), "save");
+await waitFor(() => !$("dialog[open]"), "the dialog to close");
+check((await txList()).find((t) => t.id === quick.id).amount === 2100, "the quick entry edited");
+click(quickRow().querySelector("button[aria-label$='löschen']"), "delete the quick entry");
+click(await waitFor(() => $("dialog[open] .danger"), "the delete question"), "confirm delete");
+await waitFor(async () => !(await txList()).some((t) => t.id === quick.id), "the quick entry deleted");
+fill($("#tx-search"), "");
+$("#tx-filter-type").value = "";
+$("#tx-filter-type").dispatchEvent(new Event("change", { bubbles: true }));
 
 // Categories: budget through the edit dialog, a template, a monthly budget.
 await openTab("categories");
@@ -140,9 +158,28 @@ await snap("account-dialog");
 click($("dialog[open] footer button.primary"), "save account");
 await waitFor(() => $$("[data-section-panel=accounts] tbody tr").length === 3, "three accounts");
 await waitFor(() => $$("#account-filter option").some((o) => o.textContent === "Kreditkarte"), "the sidebar filter to know the new account");
+// The three exports, each through the save dialog to a file checked on disk.
 await openSettings("data");
-click(byText("button", "CSV exportieren"), "export csv");
-await waitFor(() => $$("[role=status] p").some((p) => /Transaktionen exportiert/.test(p.textContent)), "the export notice");
-check(window.__E2E_SAVE_DIALOG__ && /\.csv$/.test(window.__E2E_SAVE_DIALOG__.defaultPath), "save dialog asked for a csv file");
-await snap("settings-data-exported");
+const exported = {};
+for (const [kind, label, notice] of [["csv", "CSV exportieren", /Transaktionen exportiert/], ["json", "JSON exportieren", /Exportiert: /],
+  ["xlsx", "Excel (XLSX) exportieren", /Transaktionen exportiert/]]) {
+  const path = `${E2E.files}/export.${kind}`;
+  answerDialog("pick " + path);
+  const before = new Set($$("[role=status] p"));
+  click(byText("button", label), "export " + kind);
+  await waitFor(() => $$("[role=status] p").some((p) => !before.has(p) && notice.test(p.textContent)), "the notice of the " + kind + " export");
+  const dialog = (await dialogsSeen()).at(-1);
+  check(dialog && dialog.kind === "save" && new RegExp(`^Morvane-Export-.*\\.${kind}$`).test(dialog.name) && dialog.title === "Export speichern unter",
+    "the save dialog suggested a " + kind + " file: " + JSON.stringify(dialog));
+  exported[kind] = await call("read_binary_file", { path });
+  if (kind === "csv") await snap("settings-data-exported");
+}
+const rows = (await txList()).length;
+const csv = new TextDecoder().decode(new Uint8Array(exported.csv)).trim().split(/\r?\n/);
+check(csv.length === rows + 1, `the CSV holds a header and ${rows} rows: ${csv.length} lines`);
+check(csv.some((line) => line.includes("Buchhandlung") === false) && csv.some((line) => /REWE Markt/.test(line)), "the CSV holds the bookings");
+const json = JSON.parse(new TextDecoder().decode(new Uint8Array(exported.json)));
+const jsonTx = Array.isArray(json) ? json : json.transactions || json.tx || [];
+check(jsonTx.length === rows, "the JSON holds every booking: " + jsonTx.length + " of " + rows);
+check(String.fromCharCode(...exported.xlsx.slice(0, 2)) === "PK" && exported.xlsx.length > 1000, "the XLSX is a zip archive of " + exported.xlsx.length + " bytes");
 return report();

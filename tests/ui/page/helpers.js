@@ -123,3 +123,64 @@ async function unlock(password) {
   click($("[data-screen=lock] button[type=submit]"), "unlock");
   await waitFor(() => $("nav"), "the application after unlocking");
 }
+
+// What the user does outside the page, through the probe (see page_probe.h).
+const probe = (message) => window.webkit.messageHandlers.morvaneProbe.postMessage(message);
+const call = (cmd, args = {}) => window.__MORVANE__.invoke(cmd, args);
+
+// The next native dialog is answered with `answer`: "pick PATH" or "cancel".
+function answerDialog(answer) {
+  probe("dialog:" + answer);
+}
+
+// Every native dialog the probe answered so far: [{kind, title, name (save only)}].
+function dialogsSeen() {
+  const seen = new Promise((r) => (window.__morvaneProbeDialogs = r));
+  probe("dialogs");
+  return seen;
+}
+
+// Real key presses: GTK key events the probe sends into the web view. Resolves once the page has
+// seen each key come up again.
+let keysUp = 0;
+window.addEventListener("keyup", () => keysUp++, true);
+async function sendKeys(message, count) {
+  const before = keysUp;
+  const sent = new Promise((r) => (window.__morvaneProbeKeysSent = r));
+  probe(message);
+  if (!(await sent)) throw new Error("the probe does not know the keys " + message);
+  await waitFor(() => keysUp >= before + count, "the page to see " + message);
+  await settle();
+}
+const pressKeys = (keys) => sendKeys("keys:" + keys, keys.split(" ").filter(Boolean).length);
+const typeKeys = (text) => sendKeys("type:" + text, [...text].length);
+
+// The focused element, named for a message.
+function focusName() {
+  const e = document.activeElement;
+  return e ? e.id || e.getAttribute("aria-label") || e.textContent.trim().slice(0, 40) || e.tagName : "nothing";
+}
+
+// A file's text as the native side reads it; null when it cannot be read.
+async function fileText(path) {
+  try {
+    return new TextDecoder().decode(new Uint8Array(await call("read_binary_file", { path })));
+  } catch (e) {
+    return null;
+  }
+}
+
+// What the desktop's notification service received in this run.
+async function notificationsReceived() {
+  const text = (await fileText(E2E.notifications)) || "";
+  return text.split("\n").filter(Boolean).map((line) => JSON.parse(line));
+}
+
+// The addresses the stand-in xdg-open was given in this session.
+async function addressesOpened() {
+  return ((await fileText(E2E.opened)) || "").split("\n").filter(Boolean);
+}
+
+// The page background of each theme, as the start page paints it.
+const THEME_BACKGROUNDS = { ivory: "rgb(250, 250, 249)", slate: "rgb(18, 16, 20)", midnight: "rgb(11, 15, 26)",
+  carbon: "rgb(9, 9, 11)" };

@@ -1,10 +1,10 @@
 // Every tab of the second part in the real window, with a picture of each screen: dashboard,
 // statement import (text, layout and OCR paths, a duplicate, booking), recurring payments,
 // goals, analysis with the assistant, simulator, notes with a reminder, updates and feedback.
-// Native commands this build lacks are answered by fake_tabs.js / fake_finance.js.
+// The report is saved and the statements are picked through the native dialogs; the reminder's
+// notification reaches the desktop's notification service.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
-window.__E2E_SAVE_DIR__ = E2E.out;
 const seeded = await seedBookings();
 check(seeded.length > 40, "seeded bookings: " + seeded.length);
 const thisMonth = dayOfMonth(0, 1).slice(0, 7);
@@ -31,10 +31,14 @@ click($("#dash-view-year"), "year overview");
 await waitFor(() => $$("[data-table=year] tbody tr").length === 13, "the year table");
 await snap("dashboard-year");
 click($("#dash-view-overview"), "overview");
+answerDialog(`pick ${E2E.files}/Morvane-Monatsbericht-${thisMonth}.pdf`);
 click($("[data-action=report]"), "monthly report");
 await waitFor(() => $$("[role=status] p").some((p) => /Monatsbericht wurde gespeichert/.test(p.textContent)), "the report notice", 30000);
-const reportFile = await call("read_binary_file", { path: `${E2E.out}/Morvane-Monatsbericht-${thisMonth}.pdf` });
+const reportFile = await call("read_binary_file", { path: `${E2E.files}/Morvane-Monatsbericht-${thisMonth}.pdf` });
 check(String.fromCharCode(...reportFile.slice(0, 5)) === "%PDF-", "the report is a PDF");
+const reportDialog = (await dialogsSeen()).at(-1);
+check(reportDialog && reportDialog.kind === "save" && reportDialog.name === `Morvane-Monatsbericht-${thisMonth}.pdf`,
+  "the save dialog suggested the report's name: " + JSON.stringify(reportDialog));
 
 // Import: a text statement with one booking already stored, reviewed and booked.
 const day = (d) => germanDate(dayOfMonth(0, d));
@@ -46,7 +50,7 @@ const statementRows = [
 ];
 const pdfPath = await writeFile(`${E2E.out}/statement.pdf`, pdfFixtures.textPdf([statementRows]));
 await openTab("transactions");
-window.__E2E_OPEN_PATH__ = pdfPath;
+answerDialog("pick " + pdfPath);
 click($("[data-action=import-pdf]"), "import PDF");
 await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr"), "the review dialog", 60000);
 await waitFor(() => !/gesucht/.test($("[data-screen=import-review]").textContent), "the duplicate check");
@@ -65,33 +69,31 @@ await waitFor(() => /120,00|2\.920,00/.test($("[data-tile=income] .value").textC
 // The layout path: a statement whose text the native parsers do not take.
 const layoutPath = await writeFile(`${E2E.out}/statement-layout.pdf`, pdfFixtures.textPdf([statementRows]));
 await openTab("transactions");
-window.__E2E_OPEN_PATH__ = layoutPath;
+answerDialog("pick " + layoutPath);
 click($("[data-action=import-pdf]"), "import PDF by layout");
 await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr"), "the layout review", 60000);
-// The stand-in of pdf_parse refuses this file, so the layout path must read it; the native
-// parsers may read its text already.
+// The native parsers read this text already; the layout path takes what they do not.
 const via = $("[data-screen=import-review] .summary").textContent;
-const standins = window.__E2E_STANDINS__ || [];
-check(standins.includes("pdf_parse") ? /Seitenlayout/.test(via) : /Seitenlayout|Text des PDF/.test(via), "read by the layout path: " + via);
+check(/Seitenlayout|Text des PDF/.test(via), "read by the layout path or the text: " + via);
 click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
 await waitFor(() => !$("dialog[open]"), "the dialog to close");
 
 // The OCR path: a scanned statement, only an image.
 const scanned = await pdfFixtures.scannedPdf(["Kontoauszug", `${day(7)} Baeckerei Schmidt -6,80`, `${day(8)} Apotheke am Markt -14,20`]);
-window.__E2E_OPEN_PATH__ = await writeFile(`${E2E.out}/scanned.pdf`, scanned);
+answerDialog("pick " + (await writeFile(`${E2E.out}/scanned.pdf`, scanned)));
 click($("[data-action=import-pdf]"), "import the scanned PDF");
 await waitFor(() => $("[data-screen=import-progress]"), "the import progress");
 await waitFor(() => /Texterkennung/.test($("[data-screen=import-progress]")?.textContent || ""), "OCR progress", 60000);
 await snap("import-ocr-progress");
 await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") || $("[data-screen=import-model]"), "the OCR result", 180000);
 const ocrRows = $$("[data-table=review] input[aria-label=Beschreibung]").map((i) => i.value).join(" | ");
-check(/Apotheke/.test(ocrRows), "OCR read the scan: " + (ocrRows || (window.__E2E_RECORD__.ocrText || "").slice(0, 120)));
+check(/Apotheke/.test(ocrRows), "OCR read the scan: " + ocrRows);
 check($("[data-screen=import-review]") && /Texterkennung/.test($("[data-screen=import-review] .summary").textContent), "reviewed from OCR");
 click($("dialog[open] footer .btn:not(.primary)"), "cancel");
 await waitFor(() => !$("dialog[open]"), "the dialog to close");
 
 // No booking anywhere: the local model is offered.
-window.__E2E_OPEN_PATH__ = await writeFile(`${E2E.out}/letter.pdf`, pdfFixtures.textPdf([[[[50, "Sehr geehrte Kundin, anbei Ihre Unterlagen."]]]]));
+answerDialog("pick " + (await writeFile(`${E2E.out}/letter.pdf`, pdfFixtures.textPdf([[[[50, "Sehr geehrte Kundin, anbei Ihre Unterlagen."]]]]))));
 click($("[data-action=import-pdf]"), "import a PDF without bookings");
 await waitFor(() => $("[data-screen=import-model]"), "the offer of the language model", 60000);
 await snap("import-model-offer");
@@ -148,12 +150,7 @@ await settle();
 const answers = $$("[data-chat-id] .answer");
 check(answers.length === 2 && answers[1].querySelector("strong") && answers[1].querySelector("li"), "the answer as markup");
 check(!answers.some((a) => a.querySelector("img, script")) && !window.__E2E_XSS__, "nothing of the answer ran");
-const contexts = window.__E2E_RECORD__.contexts;
-if (contexts.length === 2) {
-  const second = JSON.parse(contexts[1]);
-  check(second.letzteGespraeche && second.letzteGespraeche[0].frage === "Wofür gebe ich am meisten aus?", "the recent exchange is in the context");
-  check(second.aktuellerMonat && second.aktuellerMonat.einnahmen > 0, "the month's figures are in the context");
-}
+// What the model server was asked (the recent exchange, the month) is checked by the driver.
 await snap("analysis");
 
 // Simulator: horizon, sliders, an event, scenarios saved, renamed, compared and deleted.
@@ -214,7 +211,8 @@ await addNote("reminder", "Kfz-Versicherung prüfen", () => {
   fill($("#note-time"), `${String(past.getHours()).padStart(2, "0")}:${String(past.getMinutes()).padStart(2, "0")}`);
 });
 click($("[data-note='Kündigung Fitnessstudio'] input[type=checkbox]"), "tick the task");
-await waitFor(() => window.__E2E_RECORD__.notifications.some((n) => /Kfz-Versicherung/.test(n.title)), "the reminder's notification", 20000);
+const told = await waitFor(async () => (await notificationsReceived()).find((n) => /Kfz-Versicherung/.test(n.summary)), "the reminder's notification", 20000);
+check(told.app_name === "Morvane" && told.desktop_entry === "com.morvane.app", "the notification names the program: " + JSON.stringify(told));
 await waitFor(() => /erinnert/.test($("[data-note='Kfz-Versicherung prüfen']").textContent), "the reminder marked as told");
 await snap("notes");
 click($("#note-filter-todo"), "filter tasks");
@@ -229,8 +227,8 @@ click(await waitFor(() => $("[data-action=update-download]"), "the update offer"
 await waitFor(() => Number($("[data-progress]")?.dataset.progress) > 0, "download progress");
 await snap("settings-update-progress");
 click(await waitFor(() => $("[data-action=update-install]"), "the install button", 30000), "install");
-await waitFor(() => window.__E2E_RECORD__.installs === 1 || $("[data-action=update-install]")?.disabled, "the install", 30000);
-check(window.__E2E_RECORD__.updateLang === undefined || window.__E2E_RECORD__.updateLang === "de", "update check in the language");
+// The recording installer and the language of the check are the driver's to look at.
+await waitFor(() => $("[data-action=update-install]")?.disabled, "the install", 30000);
 await snap("settings-update");
 await openSettings("feedback");
 fill($("#fb-email"), "anna@example.org");
@@ -240,7 +238,5 @@ click($("[data-panel=feedback] input[type=checkbox]"), "with a screenshot");
 await snap("settings-feedback");
 click($("[data-action=send-feedback]"), "send feedback");
 await waitFor(() => $$("[role=status] p").some((p) => /Feedback wurde gesendet/.test(p.textContent)), "the feedback notice", 60000);
-// What the maker's service received is checked by the driver when the real command sends it.
-const sent = window.__E2E_RECORD__.feedback[0];
-if (sent) check(sent.subject === "Lob" && typeof sent.screenshot === "string" && sent.screenshot.length > 1000, "feedback with a screenshot");
+// What the maker's service received is checked by the driver.
 return report();

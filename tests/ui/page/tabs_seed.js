@@ -1,6 +1,5 @@
-// Shared by the tab runs: the command call, months as text, and six months of bookings that
-// give every screen something to show (salary, rent, groceries, a subscription, electricity).
-const call = (cmd, args = {}) => window.__MORVANE__.invoke(cmd, args);
+// Shared by the tab runs: months as text, and six months of bookings that give every screen
+// something to show (salary, rent, groceries, a subscription, electricity).
 const isoDate = (d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
 const dayOfMonth = (monthsBack, day) => {
   const now = new Date();

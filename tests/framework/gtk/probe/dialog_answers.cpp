@@ -5,6 +5,7 @@
 #include <deque>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace morvane::gtk_probe {
 namespace {
@@ -18,7 +19,10 @@ struct Pending {
 struct Answerer {
   std::deque<std::string> answers;
   Pending current;
+  nlohmann::json seen = nlohmann::json::array();
 };
+
+Answerer* the_answerer = nullptr;  // lives as long as the probe once started
 
 const char* kind_of(GtkWidget* widget) {
   if (GTK_IS_MESSAGE_DIALOG(widget)) return "message";
@@ -71,7 +75,14 @@ gboolean tick(gpointer data) {
     if (g_object_get_data(G_OBJECT(widget), "morvane-answered")) continue;
     g_object_set_data(G_OBJECT(widget), "morvane-answered", widget);
     const char* title = gtk_window_get_title(GTK_WINDOW(widget));
-    std::cout << "morvane-dialog " << nlohmann::json{{"kind", kind}, {"title", title ? title : ""}}.dump() << std::endl;
+    nlohmann::json seen{{"kind", kind}, {"title", title ? title : ""}};
+    if (std::string_view(kind) == "save") {
+      gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(widget));
+      seen["name"] = name ? name : "";
+      g_free(name);
+    }
+    std::cout << "morvane-dialog " << seen.dump() << std::endl;
+    a->seen.push_back(std::move(seen));
     std::string line = a->answers.empty() ? "cancel" : a->answers.front();
     if (!a->answers.empty()) a->answers.pop_front();
     GtkDialog* dialog = GTK_DIALOG(widget);
@@ -90,8 +101,18 @@ gboolean tick(gpointer data) {
 }  // namespace
 
 void answer_dialogs(std::vector<std::string> answers) {
-  auto* answerer = new Answerer{{answers.begin(), answers.end()}, {}};
-  g_timeout_add(100, tick, answerer);  // lives as long as the probe
+  if (!the_answerer) {
+    the_answerer = new Answerer;
+    g_timeout_add(100, tick, the_answerer);
+  }
+  the_answerer->answers.insert(the_answerer->answers.end(), answers.begin(), answers.end());
 }
+
+void queue_dialog_answer(std::string answer) {
+  answer_dialogs({});
+  the_answerer->answers.push_back(std::move(answer));
+}
+
+nlohmann::json dialogs_seen() { return the_answerer ? the_answerer->seen : nlohmann::json::array(); }
 
 }  // namespace morvane::gtk_probe

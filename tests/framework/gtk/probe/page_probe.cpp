@@ -6,6 +6,9 @@
 #include <iostream>
 #include <string>
 
+#include "dialog_answers.h"
+#include "key_events.h"
+
 namespace morvane::framework::gtk {
 namespace {
 
@@ -129,19 +132,35 @@ void on_requested_snapshot(GObject* source, GAsyncResult* result, gpointer data)
   delete request;
 }
 
-void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+void answer_page(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* view = WEBKIT_WEB_VIEW(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   gchar* text = jsc_value_to_string(value);
   const std::string_view message(text);
-  constexpr std::string_view kSnapshot = "snapshot:";
+  auto after = [&](std::string_view prefix) { return std::string(message.substr(prefix.size())); };
   // gtk_window_close() takes the same road as the close button: a delete event first.
   GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
   if (GTK_IS_WINDOW(window) && message == "close") gtk_window_close(GTK_WINDOW(window));
-  if (message.starts_with(kSnapshot)) {
-    auto* request =
-        new SnapshotRequest{WEBKIT_WEB_VIEW(g_object_ref(view)), std::string(message.substr(kSnapshot.size()))};
+  if (message.starts_with("snapshot:")) {
+    auto* request = new SnapshotRequest{WEBKIT_WEB_VIEW(g_object_ref(view)), after("snapshot:")};
     webkit_web_view_get_snapshot(request->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
                                  on_requested_snapshot, request);
+  } else if (message.starts_with("dialog:")) {
+    gtk_probe::queue_dialog_answer(after("dialog:"));
+  } else if (message == "dialogs") {
+    answer_page(view, "window.__morvaneProbeDialogs && window.__morvaneProbeDialogs(" +
+                          gtk_probe::dialogs_seen().dump() + ");");
+  } else if (message.starts_with("keys:")) {
+    const bool ok = gtk_probe::press_keys(view, after("keys:"));
+    answer_page(view, std::string("window.__morvaneProbeKeysSent && window.__morvaneProbeKeysSent(") +
+                          (ok ? "true" : "false") + ");");
+  } else if (message.starts_with("type:")) {
+    gtk_probe::type_text(view, after("type:"));
+    answer_page(view, "window.__morvaneProbeKeysSent && window.__morvaneProbeKeysSent(true);");
   }
   g_free(text);
 }

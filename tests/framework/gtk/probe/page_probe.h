@@ -23,6 +23,10 @@ struct ProbeOptions {
   // Lets the probe script send the window a close request, as its close button would: by posting
   // "close" to window.webkit.messageHandlers.morvaneProbe; and take a picture of the visible page
   // by posting "snapshot:<png path>" there, answered by window.__morvaneProbeSnapshotDone(ok).
+  // The same handler takes what a user does outside the page: "dialog:<answer>" queues the
+  // answer to the next native dialog (dialog_answers.h), "dialogs" is answered by
+  // window.__morvaneProbeDialogs(<every dialog seen>), "keys:<keys>" presses keys and "type:<text>"
+  // types text through GTK (key_events.h), each answered by window.__morvaneProbeKeysSent(ok).
   bool probe_window_control = false;
   // Copies the page's console messages to stdout.
   bool page_console_to_stdout = false;
