@@ -1,8 +1,8 @@
 // The front end's heavy paths in the real WebKitGTK window under Xvfb, on the page's own clock:
 // OCR of one scanned A4 page at 300 dpi and the layout reading of a 20-page statement, each
 // against the same library doing the same work alone in that webview (the ratio is the
-// application's own share), and the dashboard's repaint after a month change with 50,000
-// transactions.
+// application's own share), the dashboard's repaint after a month change and the opening of
+// Transactions to its first paint, each with 50,000 transactions.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -104,6 +104,19 @@ void BM_DashboardMonthChange50k(benchmark::State& state) {
   state.counters["max_ms"] = worst;
 }
 BENCHMARK(BM_DashboardMonthChange50k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_TransactionsOpen50k(benchmark::State& state) {
+  double worst = 0, rendered = 0;
+  run_page(state, "transactions_open.js", [&](const nlohmann::json& r) {
+    state.SetIterationTime(r.value("median_ms", 0.0) / 1000);
+    worst = std::max(worst, r.value("max_ms", 0.0));
+    rendered = r.value("rendered_rows", 0.0);
+    if (r.value("stored", 0) != 50000) state.SkipWithError("not all 50,000 bookings were stored");
+  });
+  state.counters["max_ms"] = worst;
+  state.counters["rows_in_page"] = rendered;
+}
+BENCHMARK(BM_TransactionsOpen50k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

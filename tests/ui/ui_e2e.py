@@ -300,6 +300,8 @@ def run_one(probe, recorder, axe, display, scenario, script, theme, index, paths
     for screen, found in result.get("violations", {}).items():
         problems.append(f"axe on {screen}: {json.dumps(found)}")
     print(f"{'ok' if not problems else 'FAIL'} {name}: {len(result.get('screens', []))} screens in {out}")
+    if "frames" in result:
+        print("    frames while scrolling (two animation frames each, for information):", json.dumps(result["frames"]))
     for p in problems:
         print("   ", p)
     return not problems

@@ -79,8 +79,11 @@ async function snap(name) {
   screens.push(name);
 }
 
-function report(extra = {}) {
-  return { failures, screens, violations, axe: window.axe ? axe.version : null, ...extra };
+// Figures a run hands the driver to print, also when it stops early.
+const reported = {};
+
+function report() {
+  return { failures, screens, violations, axe: window.axe ? axe.version : null, ...reported };
 }
 
 async function openTab(id) {
@@ -150,7 +153,7 @@ async function sendKeys(message, count) {
   probe(message);
   if (!(await sent)) throw new Error("the probe does not know the keys " + message);
   await waitFor(() => keysUp >= before + count, "the page to see " + message);
-  await settle();
+  await new Promise((r) => requestAnimationFrame(r));
 }
 const pressKeys = (keys) => sendKeys("keys:" + keys, keys.split(" ").filter(Boolean).length);
 const typeKeys = (text) => sendKeys("type:" + text, [...text].length);
@@ -184,3 +187,35 @@ async function addressesOpened() {
 // The page background of each theme, as the start page paints it.
 const THEME_BACKGROUNDS = { ivory: "rgb(250, 250, 249)", slate: "rgb(18, 16, 20)", midnight: "rgb(11, 15, 26)",
   carbon: "rgb(9, 9, 11)" };
+
+// The controls the Tab key should reach inside `root`, in document order: visible, enabled, not
+// taken out of the order, and of a radio group only the chosen one.
+function tabbables(root) {
+  return [...root.querySelectorAll("button, input, select, textarea, a[href], [tabindex]")].filter((e) =>
+    !e.disabled && e.tabIndex >= 0 && e.offsetParent !== null && getComputedStyle(e).visibility !== "hidden" &&
+    !(e.type === "radio" && !e.checked && root.querySelector(`input[type=radio][name="${e.name}"]:checked`)));
+}
+
+// Walks `root` with real Tab presses from its first control and checks that they reach every
+// control in document order, and that Shift+Tab goes back one.
+async function checkTabOrder(name, root) {
+  const expected = tabbables(root);
+  if (!check(expected.length > 0, `${name}: controls to tab through`)) return;
+  expected[0].focus();
+  const seen = [document.activeElement];
+  const parted = (e) => e && /^(date|time|month|datetime-local)$/.test(e.type);
+  for (let i = 1; i < expected.length; i++) {
+    await pressKeys("Tab");
+    // A date field's day, month and year are Tab stops of their own.
+    for (let part = 0; part < 3 && parted(expected[i - 1]) && document.activeElement === expected[i - 1]; part++) await pressKeys("Tab");
+    seen.push(document.activeElement);
+    if (seen[i] !== expected[i]) break;
+  }
+  const wrong = seen.findIndex((e, i) => e !== expected[i]);
+  check(wrong < 0, `${name}: Tab press ${wrong} reached ${seen[wrong] && (seen[wrong].id || seen[wrong].outerHTML.slice(0, 80))} ` +
+    `instead of ${expected[wrong] && (expected[wrong].id || expected[wrong].outerHTML.slice(0, 80))}`);
+  if (wrong < 0 && expected.length > 1) {
+    await pressKeys("shift+Tab");
+    check(document.activeElement === expected[expected.length - 2], `${name}: Shift+Tab goes back one, to ${focusName()}`);
+  }
+}

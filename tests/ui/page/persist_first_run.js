@@ -1,17 +1,30 @@
-// First run: theme and language chosen in the settings, a backup made and restored; the next run
-// (persist_second_run.js) finds both choices again after the restart.
+// First run: theme and language chosen in the settings, autostart switched on, a backup made and
+// restored; the next run (persist_second_run.js) finds the choices again after the restart.
 const password = "Sicher123";
 await setupDatabase(password);
 await keepRecoveryKey();
 
 await openSettings("general");
-click($("[data-theme-choice=slate] input"), "theme slate");
+check(document.documentElement.dataset.theme === E2E.theme, "the run's theme before the switch");
+click($(`[data-theme-choice=${E2E.switchTo}] input`), "theme " + E2E.switchTo);
 click($$("input[name=language]").find((i) => i.value === "en"), "English");
 await settle();
-check(document.documentElement.dataset.theme === "slate", "theme switched without a reload");
-check(getComputedStyle(document.body).backgroundColor === "rgb(18, 16, 20)", "slate background");
+check(document.documentElement.dataset.theme === E2E.switchTo, "theme switched without a reload");
+check(getComputedStyle(document.body).backgroundColor === THEME_BACKGROUNDS[E2E.switchTo], E2E.switchTo + " background: " +
+  getComputedStyle(document.body).backgroundColor);
 check(byText("nav button", "Transactions"), "English texts at once");
-await snap("settings-general-slate-en");
+
+// Autostart: the entry in the session's own configuration folder.
+const autostartEntry = `${E2E.configHome}/autostart/com.morvane.app.desktop`;
+const autostart = $("[aria-labelledby=autostart-label]");
+await waitFor(() => autostart.getAttribute("aria-checked") === "false" && !autostart.disabled, "autostart off at first");
+check((await fileText(autostartEntry)) === null, "no autostart entry before");
+click(autostart, "autostart on");
+await waitFor(() => autostart.getAttribute("aria-checked") === "true", "autostart on");
+const entry = (await fileText(autostartEntry)) || "";
+check(/^\[Desktop Entry\]\n/.test(entry) && /\nName=Morvane\n/.test(entry) && /\nExec=.+\n/.test(entry), "the autostart entry: " + entry.slice(0, 80));
+check((await call("plugin:autostart|is_enabled")) === true, "autostart reported on");
+await snap("settings-general-" + E2E.switchTo + "-en");
 
 // A backup holds the English choice; then German again, and the backup restored.
 await openSettings("data");
@@ -33,7 +46,7 @@ click($("dialog[open] footer button.primary"), "restore now");
 await waitFor(() => $("[data-screen=lock]"), "the lock screen after the restore");
 await unlock(password);
 check(byText("nav button", "Transactions"), "the restored database brings back English");
-check((await window.__MORVANE__.invoke("get_setting", { key: "theme" })) === "slate", "theme stored with the profile");
-const backups = await window.__MORVANE__.invoke("backup_list", {});
+check((await call("get_setting", { key: "theme" })) === E2E.switchTo, "theme stored with the profile");
+const backups = await call("backup_list", {});
 check(backups.some((b) => /-prerestore\.sqlite$/.test(b.filename)), "a pre-restore copy was kept");
 return report();

@@ -41,15 +41,14 @@ for (const section of ["general", "security", "data", "profiles", "log"]) {
   await snap("settings-" + section);
 }
 
-// Quick entry opens with Ctrl+E.
-window.dispatchEvent(new KeyboardEvent("keydown", { key: "e", ctrlKey: true, bubbles: true }));
-await waitFor(() => $("#quick-line"), "quick entry");
-fill($("#quick-line"), "12,50 Bäcker");
-await settle();
+// Quick entry opens with a real Ctrl+E and closes with Escape.
+await pressKeys("ctrl+e");
+await waitFor(() => document.activeElement === $("#quick-line"), "quick entry");
+await typeKeys("12,50 Bäcker");
 check(/Ausgabe/.test($("[data-screen=quick-entry] .preview")?.textContent ?? ""), "quick entry preview");
 await snap("quick-entry");
-click($("dialog[open] header button"), "close quick entry");
-await settle();
+await pressKeys("Escape");
+await waitFor(() => !$("dialog[open]"), "Escape to close quick entry");
 
 // Lock, a wrong password, the forgotten-password screen, then unlock.
 click($("aside [data-action=lock]"), "lock");

@@ -1,0 +1,98 @@
+// Every step of the first setup, unlocking, quick entry and a booking by dialog done with real
+// key presses (GTK key events through WebKit, sent by the probe), and the Tab order of each screen
+// walked with the Tab key.
+const password = "Sicher123";
+await waitFor(() => $("[data-screen=setup]"), "the setup screen");
+await checkTabOrder("setup", $("[data-screen=setup]"));
+$("#new-password").focus();
+await typeKeys(password);
+await pressKeys("Tab");
+check(document.activeElement === $("#new-password-repeat"), "Tab moves to the repetition: " + focusName());
+await typeKeys(password);
+await pressKeys("Return");
+await waitFor(() => $("[data-testid=recovery-key]"), "the recovery key after Enter");
+const keyScreen = $("[data-screen=recovery-key]");
+await checkTabOrder("recovery key", keyScreen);
+keyScreen.querySelector("input[type=checkbox]").focus();
+await pressKeys("space");
+check(keyScreen.querySelector("input[type=checkbox]").checked, "Space ticks the confirmation");
+await pressKeys("Tab");
+check(document.activeElement === keyScreen.querySelector("button.primary"), "Tab reaches continue: " + focusName());
+await pressKeys("Return");
+await waitFor(() => $("nav"), "the application frame");
+await settle();
+await checkTabOrder("frame", document.body);
+
+// Lock and unlock by keyboard.
+$("aside [data-action=lock]").focus();
+await pressKeys("Return");
+await waitFor(() => $("[data-screen=lock]"), "the lock screen");
+await checkTabOrder("lock", $("[data-screen=lock]"));
+$("#unlock-password").focus();
+await typeKeys(password);
+await pressKeys("Return");
+await waitFor(() => $("nav"), "unlocked by Enter");
+check((await call("db_status")) === "unlocked", "unlocked");
+
+// Quick entry: Ctrl+E opens it with the focus on its line, Escape closes it without booking,
+// Enter books.
+await openTab("transactions");
+await pressKeys("ctrl+e");
+await waitFor(() => document.activeElement === $("#quick-line"), "Ctrl+E to open quick entry with its line focused");
+await typeKeys("12,50 Bäcker");
+check(/Ausgabe/.test($("[data-screen=quick-entry] .preview")?.textContent ?? ""), "quick entry preview");
+await checkTabOrder("quick entry", $("dialog[open]"));
+await pressKeys("Escape");
+await waitFor(() => !$("dialog[open]"), "Escape to close quick entry");
+check((await call("get_all_tx")).length === 0, "nothing booked after Escape");
+await pressKeys("ctrl+e");
+await waitFor(() => document.activeElement === $("#quick-line"), "quick entry again");
+await typeKeys("+45 Flohmarkt");
+await pressKeys("Return");
+await waitFor(() => !$("dialog[open]"), "Enter to book and close");
+const quick = await waitFor(async () => (await call("get_all_tx")).find((t) => t.desc === "Flohmarkt"), "the quick booking");
+check(quick.amount === 45 && quick.type === "in", "booked by keys: " + JSON.stringify(quick));
+
+// The transaction dialog: opened with Enter on its button, filled with keys, saved with Enter;
+// the row's delete button and the question answered with keys.
+const addButton = byText("main button", "+ Transaktion hinzufügen");
+addButton.focus();
+await pressKeys("Return");
+const dialog = await waitFor(() => $("dialog[open]"), "the transaction dialog");
+await checkTabOrder("transaction dialog", dialog);
+$("#tx-desc").focus();
+await typeKeys("Kiosk");
+$("#tx-category").focus();
+await typeKeys("Freizeit");
+$("#tx-amount").focus();
+await typeKeys("3,20");
+await pressKeys("Return");
+await waitFor(() => !$("dialog[open]"), "Enter to save the booking");
+const kiosk = (await call("get_all_tx")).find((t) => t.desc === "Kiosk");
+check(kiosk && kiosk.amount === 3.2 && kiosk.type === "out", "booked by dialog and keys: " + JSON.stringify(kiosk));
+await settle();
+await checkTabOrder("transactions", $("main"));
+addButton.focus();
+await pressKeys("Return");
+await waitFor(() => $("dialog[open]"), "the dialog again");
+await pressKeys("Escape");
+await waitFor(() => !$("dialog[open]"), "Escape to close the dialog");
+$(`main tbody tr[data-tx-id='${kiosk.id}'] button[aria-label$='löschen']`).focus();
+await pressKeys("Return");
+const question = await waitFor(() => $("dialog[open] .danger"), "the delete question");
+await checkTabOrder("delete question", $("dialog[open]"));
+question.focus();
+await pressKeys("Return");
+await waitFor(async () => !(await call("get_all_tx")).some((t) => t.id === kiosk.id), "deleted by keys");
+
+// The tab bar of the settings: the arrow keys move between its tabs.
+await openSettings("general");
+$("#settings-tab-general").focus();
+await pressKeys("Right");
+await waitFor(() => document.activeElement === $("#settings-tab-accounts") && $("[data-section-panel=accounts]"), "Right to the next settings tab");
+for (const screen of ["dashboard", "categories", "settings"]) {
+  await openTab(screen);
+  await checkTabOrder(screen, $("main"));
+}
+await snap("keyboard-done");
+return report();
