@@ -65,6 +65,12 @@ $("#tx-filter-type").dispatchEvent(new Event("change", { bubbles: true }));
 // Add through the dialog, then edit and delete the new row.
 click(byText("main button", "+ Transaktion hinzufügen"), "add transaction");
 await waitFor(() => $("#tx-desc"), "the transaction dialog");
+// The date reads in the German form, and a German date typed in is stored as such.
+check(/^\d{2}\.\d{2}\.\d{4}$/.test($("#tx-date").value), "the date in the German form: " + $("#tx-date").value);
+fill($("#tx-date"), "3.2.2025");
+$("#tx-date").dispatchEvent(new Event("blur"));
+await settle();
+check($("#tx-date").value === "03.02.2025", "the typed date written out: " + $("#tx-date").value);
 fill($("#tx-desc"), "Buchhandlung Müller");
 fill($("#tx-category"), "Bücher");
 fill($("#tx-amount"), "23,90");
@@ -72,7 +78,8 @@ await snap("transaction-dialog");
 click($("dialog[open] footer button.primary"), "save");
 await waitFor(() => !$("dialog[open]"), "the dialog to close");
 const added = (await txList()).find((t) => t.desc === "Buchhandlung Müller");
-check(added && added.amount === 23.9 && added.type === "out" && added.account_id === mainAccount, "added: " + JSON.stringify(added));
+check(added && added.amount === 23.9 && added.type === "out" && added.account_id === mainAccount && added.date === "2025-02-03",
+  "added: " + JSON.stringify(added));
 fill($("#tx-search"), "Buchhandlung");
 await settle();
 click($("main tbody button[aria-label^='„Buchhandlung Müller“ bearbeiten']"), "edit");

@@ -2,7 +2,7 @@
 import type { Lang } from "./i18n/messages";
 import type { TxType } from "./api/records";
 
-const locales: Record<Lang, string> = { de: "de-DE", en: "en-GB" };
+export const locales: Record<Lang, string> = { de: "de-DE", en: "en-GB" };
 
 const cache = new Map<string, Intl.NumberFormat | Intl.DateTimeFormat>();
 function cached<T extends Intl.NumberFormat | Intl.DateTimeFormat>(key: string, make: () => T): T {

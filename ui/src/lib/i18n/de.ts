@@ -13,6 +13,8 @@ export const de = {
   "common.add": "Hinzufügen",
   "common.retry": "Erneut versuchen",
   "common.loading": "Wird geladen …",
+  "date.format": "TT.MM.JJJJ",
+  "date.invalid": "Bitte gib ein Datum in der Form {format} ein.",
   "common.password": "Passwort",
   "common.passwordRepeat": "Passwort wiederholen",
   "common.name": "Name",

@@ -14,6 +14,8 @@ export const en: Record<keyof typeof de, string> = {
   "common.add": "Add",
   "common.retry": "Try again",
   "common.loading": "Loading …",
+  "date.format": "DD/MM/YYYY",
+  "date.invalid": "Please enter a date in the form {format}.",
   "common.password": "Password",
   "common.passwordRepeat": "Repeat password",
   "common.name": "Name",

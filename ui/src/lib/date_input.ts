@@ -1,0 +1,38 @@
+// Dates typed by the user in the chosen language's form ("05.03.2024", "05/03/2024"), read back
+// into the stored form "YYYY-MM-DD". The webview's own date field follows the system's locale,
+// not the language chosen in Morvane, so date fields are text fields read here.
+import { locales } from "./format";
+import type { Lang } from "./i18n/messages";
+
+type Part = "day" | "month" | "year";
+
+// The order of day, month and year in the language's numeric dates.
+export function dateOrder(lang: Lang): Part[] {
+  return new Intl.DateTimeFormat(locales[lang], { day: "2-digit", month: "2-digit", year: "numeric" })
+    .formatToParts(new Date(2024, 2, 5))
+    .map((p) => p.type)
+    .filter((t): t is Part => t === "day" || t === "month" || t === "year");
+}
+
+function iso(year: number, month: number, day: number): string | null {
+  const d = new Date(Date.UTC(year, month - 1, day));
+  if (d.getUTCFullYear() !== year || d.getUTCMonth() !== month - 1 || d.getUTCDate() !== day) return null;
+  return `${String(year).padStart(4, "0")}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
+}
+
+// "" for an empty field, the stored form for a real date, null for anything else. Takes the
+// language's order with any of . / - or blanks between the numbers, a two-digit year as 20xx,
+// and the stored form itself.
+export function parseDateInput(text: string, lang: Lang): string | null {
+  const trimmed = text.trim();
+  if (!trimmed) return "";
+  const stored = /^(\d{4})-(\d{2})-(\d{2})$/.exec(trimmed);
+  if (stored) return iso(Number(stored[1]), Number(stored[2]), Number(stored[3]));
+  const numbers = /^(\d{1,4})\s*[./\-\s]\s*(\d{1,2}|\d{4})\s*[./\-\s]\s*(\d{1,4})$/.exec(trimmed);
+  if (!numbers) return null;
+  const parts: Record<Part, string> = { day: "", month: "", year: "" };
+  dateOrder(lang).forEach((part, i) => (parts[part] = numbers[i + 1]));
+  if (parts.day.length > 2 || parts.month.length > 2 || (parts.year.length !== 2 && parts.year.length !== 4)) return null;
+  const year = Number(parts.year) + (parts.year.length === 2 ? 2000 : 0);
+  return iso(year, Number(parts.month), Number(parts.day));
+}
