@@ -200,6 +200,7 @@ async function addNote(kind, title, extra = () => {}) {
   await settle();
   fill($("#note-title"), title);
   extra();
+  if (kind === "reminder") await snap("note-dialog-reminder");
   $("#note-form").requestSubmit();
   await waitFor(() => $(`[data-note='${title}']`), "entry " + title);
 }
