@@ -57,6 +57,10 @@ double run_probe(const std::string& display, const morvane::testing_support::Tem
   return seconds;
 }
 
+std::string page_script(const std::string& name) {
+  return read_text(MORVANE_BENCH_SCRIPTS "/page_helpers.js") + "\n" + read_text(MORVANE_BENCH_SCRIPTS "/" + name);
+}
+
 std::string read_text(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;

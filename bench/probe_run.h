@@ -19,6 +19,9 @@ struct ProbeRun {
 double run_probe(const std::string& display, const morvane::testing_support::TempDir& tmp, const ProbeRun& run,
                  std::string* line);
 
+// The page script `name` of bench/scripts with the shared helpers (page_helpers.js) before it.
+std::string page_script(const std::string& name);
+
 // Reads a whole text file; empty when it cannot be read.
 std::string read_text(const std::string& path);
 

@@ -63,10 +63,13 @@ void BM_UnlockToDashboard(benchmark::State& state) {
   for (auto _ : state) {
     morvane::testing_support::TempDir tmp;
     ::mkdir((tmp / "run").c_str(), 0700);
+    const std::string script = tmp / "script.js";
+    if (!morvane::bench::write_text(script, morvane::bench::page_script("unlock_to_dashboard.js"))) {
+      state.SkipWithError("cannot write the page script");
+      return;
+    }
     double page_ms = 0;
-    if (run_probe(display.display(), tmp, MORVANE_BENCH_SCRIPTS "/unlock_to_dashboard.js", "morvane-probe ", &page_ms) <
-            0 ||
-        page_ms <= 0) {
+    if (run_probe(display.display(), tmp, script.c_str(), "morvane-probe ", &page_ms) < 0 || page_ms <= 0) {
       state.SkipWithError("the page reported no unlock time");
       return;
     }

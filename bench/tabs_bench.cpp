@@ -30,11 +30,12 @@ std::string chunk(const std::string& stem) {
   return "";
 }
 
-// The page script: the chunk names, the PDF fixtures of the end-to-end runs, then `script`.
+// The page script: the chunk names, the PDF fixtures of the end-to-end runs, the shared page
+// helpers, then `script`.
 std::string page_script(const std::string& script) {
   nlohmann::json chunks = {{"render", chunk("pdf_render-")}, {"ocr", chunk("ocr-")}};
   return "const CHUNKS = " + chunks.dump() + ";\n" + morvane::bench::read_text(MORVANE_E2E_PAGE "/pdf_fixtures.js") +
-         "\n" + morvane::bench::read_text(std::string(MORVANE_BENCH_SCRIPTS "/") + script);
+         "\n" + morvane::bench::page_script(script);
 }
 
 // One probe run per iteration; the page's JSON result is handed to `report`.
