@@ -16,9 +16,12 @@
 
 namespace morvane::store {
 
+// A key issued at unlock that still waits to be shown. `recovery_text` is the recovery file it
+// opens: once that file has been replaced the key is no use, and it is not handed out.
 struct PendingRecovery {
   std::filesystem::path db_path;
   SecretString key;
+  std::string recovery_text;
 };
 
 // The first profile's database file in the data folder, the one the program starts with.

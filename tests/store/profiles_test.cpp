@@ -257,7 +257,7 @@ TEST_F(Profiles, SwitchLocksAndMovesTheActivePath) {
   ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
   write_file(db_path(), "");
   open_slot(db_path());
-  **state_.pending_recovery.lock() = PendingRecovery{db_path(), "KEEP"};
+  **state_.pending_recovery.lock() = PendingRecovery{db_path(), "KEEP", ""};
 
   auto missing = profile_switch(state_, 3);
   ASSERT_FALSE(missing.ok());
