@@ -27,7 +27,7 @@ Result<SecretString> adopt_and_store(DbState& state, const fs::path& db_path, Is
   auto slot = state.conn.lock();
   if (!slot.ok()) return slot.error();
   **slot = std::move(conn);
-  drop_staged_recovery(db_path);
+  hand_out_staged_recovery(db_path, issued.recovery_text);
   return std::move(issued.key);
 }
 

@@ -58,7 +58,7 @@ Result<SecretString> db_change_password(DbState& state, SecretString old_passwor
   }
   // A failure here leaves the staged file: the next unlock puts it in place and hands its key out.
   if (auto adopted = adopt_staged_recovery(db_path); !adopted.ok()) return adopted.error();
-  drop_staged_recovery(db_path);
+  hand_out_staged_recovery(db_path, issued->recovery_text);
   return std::move(issued->key);
 }
 

@@ -184,7 +184,7 @@ Result<SecretString> profiles_create(DbState& state, std::string name, SecretStr
   // The entry names the file now; a kill from here on leaves the staged key for the next unlock.
   std::error_code ignored;
   fs::remove(creating_mark_for(path), ignored);
-  drop_staged_recovery(path);
+  hand_out_staged_recovery(path, issued->recovery_text);
   return std::move(issued->key);
 }
 

@@ -48,7 +48,7 @@ Result<SecretString> db_recover(DbState& state, SecretString recovery_key, Secre
   if (!slot.ok()) return slot.error();  // the staged key is handed out at the next unlock
   **slot = std::move(*conn);            // closes the connection that was there
   if (!adopted.ok()) return adopted.error();
-  drop_staged_recovery(db_path);
+  hand_out_staged_recovery(db_path, issued->recovery_text);
   return std::move(issued->key);
 }
 
@@ -67,7 +67,7 @@ Result<SecretString> db_regenerate_recovery(DbState& state, SecretString passwor
     drop_staged_recovery(db_path);  // the previous file still holds the same password
     return adopted.error();
   }
-  drop_staged_recovery(db_path);
+  hand_out_staged_recovery(db_path, issued->recovery_text);
   return std::move(issued->key);
 }
 
@@ -82,7 +82,7 @@ Result<std::optional<SecretString>> recovery_take_pending(DbState& state) {
   // A key whose recovery file has been replaced since would be written down for nothing.
   auto current = recovery_detail::read_recovery_text(*active);
   if (!current.ok() || *current != taken->recovery_text) return std::optional<SecretString>();
-  drop_staged_recovery_if(*active, taken->recovery_text);
+  hand_out_staged_recovery(*active, taken->recovery_text);
   return std::optional<SecretString>(std::move(taken->key));
 }
 

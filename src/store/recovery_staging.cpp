@@ -6,7 +6,11 @@
 
 #include <sodium.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "base/file.h"
 #include "store/recovery.h"
@@ -95,6 +99,102 @@ Result<std::optional<Staged>> read_staged(const fs::path& db_path) {
   return std::optional<Staged>(Staged{text->substr(0, line_end), text->substr(line_end + 1)});
 }
 
+// Every change of a staged file happens under this one lock: the grace thread below removes
+// files that commands may be staging anew at the same moment. Never destroyed, so the thread may
+// outlive the end of main().
+std::mutex& staging_lock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+// The keys this process has handed out, each with the time its staged file may go.
+class HandedOut {
+ public:
+  static HandedOut& instance() {
+    static auto* handed_out = new HandedOut;
+    return *handed_out;
+  }
+
+  // REQUIRES: staging_lock() held.
+  void add(const fs::path& db_path, const std::string& text) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    entries_.push_back(Entry{db_path, text, std::chrono::steady_clock::now() + kHandOutGrace});
+    if (!started_) {
+      try {
+        std::thread([this] { run(); }).detach();
+        started_ = true;
+      } catch (const std::system_error&) {
+        // Without the thread the file goes at the next unlock or process end instead.
+      }
+    }
+    changed_.notify_one();
+  }
+
+  // True (and forgotten) when this process has handed out the key staged with `text`.
+  // REQUIRES: staging_lock() held.
+  bool take(const fs::path& db_path, const std::string& text) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->db_path == db_path && it->text == text) {
+        entries_.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Removes the staged files of the entries due by `until`. Takes staging_lock() itself.
+  void remove_due(std::chrono::steady_clock::time_point until) {
+    std::deque<Entry> due;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      while (!entries_.empty() && entries_.front().due <= until) {
+        due.push_back(std::move(entries_.front()));
+        entries_.pop_front();
+      }
+    }
+    std::lock_guard<std::mutex> staging(staging_lock());
+    for (const Entry& entry : due) {
+      auto staged = read_staged(entry.db_path);
+      if (staged.ok() && *staged && (*staged)->recovery_text == entry.text) {
+        std::error_code ignored;
+        fs::remove(staged_recovery_path_for(entry.db_path), ignored);
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    fs::path db_path;
+    std::string text;
+    std::chrono::steady_clock::time_point due;
+  };
+
+  void run() {
+    for (;;) {
+      std::chrono::steady_clock::time_point next;
+      {
+        std::unique_lock<std::mutex> guard(mutex_);
+        changed_.wait(guard, [this] { return !entries_.empty(); });
+        next = entries_.front().due;
+        changed_.wait_until(guard, next);
+      }
+      remove_due(std::chrono::steady_clock::now());
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Entry> entries_;  // in order of `due`: every entry gets the same grace
+  bool started_ = false;
+};
+
+void remove_staged_files(const fs::path& db_path) {
+  std::error_code ignored;
+  fs::remove(staged_recovery_path_for(db_path), ignored);
+  fs::remove(staged_tmp_path_for(db_path), ignored);
+}
+
 }  // namespace
 
 fs::path staged_recovery_path_for(const fs::path& db_path) {
@@ -110,6 +210,7 @@ Result<IssuedKey> stage_recovery(const fs::path& db_path, const SecretString& pa
   if (!text.ok()) return text.error();
   auto sealed = seal(*key, password);
   if (!sealed.ok()) return sealed.error();
+  std::lock_guard<std::mutex> staging(staging_lock());
   auto staged = replace_file_durably(staged_recovery_path_for(db_path), staged_tmp_path_for(db_path),
                                      *sealed + "\n" + *text, 0600);
   if (!staged.ok()) return staged.error();
@@ -117,30 +218,35 @@ Result<IssuedKey> stage_recovery(const fs::path& db_path, const SecretString& pa
 }
 
 Result<void> adopt_staged_recovery(const fs::path& db_path) {
+  std::lock_guard<std::mutex> staging(staging_lock());
   auto staged = read_staged(db_path);
   if (!staged.ok()) return staged.error();
   if (!*staged) return CommandError{"no staged recovery file", ErrorKind::kInternal};
   return write_recovery_text(db_path, (*staged)->recovery_text);
 }
 
-void drop_staged_recovery(const fs::path& db_path) {
-  std::error_code ignored;
-  fs::remove(staged_recovery_path_for(db_path), ignored);
-  fs::remove(staged_tmp_path_for(db_path), ignored);
+void hand_out_staged_recovery(const fs::path& db_path, const std::string& recovery_text) {
+  std::lock_guard<std::mutex> staging(staging_lock());
+  HandedOut::instance().add(db_path, recovery_text);
 }
 
-void drop_staged_recovery_if(const fs::path& db_path, const std::string& recovery_text) {
-  auto staged = read_staged(db_path);
-  if (staged.ok() && *staged && (*staged)->recovery_text == recovery_text) drop_staged_recovery(db_path);
+void drop_staged_recovery(const fs::path& db_path) {
+  std::lock_guard<std::mutex> staging(staging_lock());
+  remove_staged_files(db_path);
 }
 
 std::optional<IssuedKey> settle_staged_recovery(const fs::path& db_path, const SecretString& password) {
+  std::lock_guard<std::mutex> staging(staging_lock());
   auto staged = read_staged(db_path);
   if (!staged.ok() || !*staged) return std::nullopt;
+  if (HandedOut::instance().take(db_path, (*staged)->recovery_text)) {
+    remove_staged_files(db_path);  // its key went out in this very process
+    return std::nullopt;
+  }
   auto key = unseal((*staged)->sealed, password);
   if (!key.ok()) return std::nullopt;
   if (!*key) {
-    drop_staged_recovery(db_path);  // the database did not take the staged password
+    remove_staged_files(db_path);  // the database did not take the staged password
     return std::nullopt;
   }
   auto current = read_recovery_text(db_path);
@@ -149,5 +255,11 @@ std::optional<IssuedKey> settle_staged_recovery(const fs::path& db_path, const S
   }
   return IssuedKey{std::move(**key), std::move((*staged)->recovery_text)};
 }
+
+#ifdef MORVANE_TEST_HOOKS
+void end_hand_out_grace_for_testing() {
+  HandedOut::instance().remove_due(std::chrono::steady_clock::time_point::max());
+}
+#endif
 
 }  // namespace morvane::store

@@ -16,23 +16,23 @@
 //              migration, restore, a new profile). Afterwards exactly one of the old and the new
 //              password opens it.
 //   3. adopt   the staged text replaces "<stem>.recovery" (temporary file, sync, rename).
-//   4. finish  the staged file is removed, and the command replies with the key.
+//   4. hand out the command replies with the key; the staged file stays kHandOutGrace longer.
 //
-// A kill between 2 and 4 leaves the new password with the staged file beside it. The next
-// db_unlock settles it with the password that has just opened the database (settle_staged_recovery):
-// when that password unseals the staged key, the change took effect, so the staged text is
-// adopted (again, if need be) and the key is left pending for recovery_take_pending, since the
-// reply may never have reached the user; when it does not, the change never happened and the
-// staged file is removed. A key left pending that way keeps its staged file until
-// recovery_take_pending has handed it out, so a kill before that hands it out at the next unlock.
+// A kill between 2 and the end of that grace leaves the new password with the staged file beside
+// it. The next db_unlock settles it with the password that has just opened the database
+// (settle_staged_recovery): when that password unseals the staged key, the change took effect,
+// so the staged text is adopted (again, if need be) and the key is left pending for
+// recovery_take_pending, since the reply may never have reached the user; when it does not, the
+// change never happened and the staged file is removed. A key handed out by
+// recovery_take_pending keeps its staged file for the same grace, so a kill before the key has
+// been seen hands it out again at the next unlock. Within one process a key is never handed out
+// twice: an unlock that finds the staged file of a key this process has handed out removes it.
 //
-// A command that fails after step 2 keeps the staged file (the next unlock hands its key out); one
-// that fails before, or whose old recovery file still matches, removes it. A kill in the last
-// instant, after step 4 and before the reply line is written, is the one gap no file can close;
-// the password the user has just typed still opens the database then, and db_regenerate_recovery
-// issues a new key.
+// A command that fails after step 2 keeps the staged file (the next unlock hands its key out);
+// one that fails before, or whose old recovery file still matches, removes it at once.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,17 +57,27 @@ Result<IssuedKey> stage_recovery(const std::filesystem::path& db_path, const Sec
 // Step 3: the staged text becomes the recovery file; the staged file stays.
 Result<void> adopt_staged_recovery(const std::filesystem::path& db_path);
 
-// Step 4, and the way back when the change did not happen: the staged file goes.
-void drop_staged_recovery(const std::filesystem::path& db_path);
+// How long a staged file outlives the hand-out of its key: time for the reply to reach the
+// window and the user to see it.
+inline constexpr std::chrono::seconds kHandOutGrace{10};
 
-// Removes the staged file only when it still stages `recovery_text` (a later command may have
-// staged another one since).
-void drop_staged_recovery_if(const std::filesystem::path& db_path, const std::string& recovery_text);
+// Step 4: the key of `recovery_text` is being handed out. Its staged file is removed once
+// kHandOutGrace has passed, if it still stages that text then (a later command may have staged
+// another one since), on a thread of its own.
+void hand_out_staged_recovery(const std::filesystem::path& db_path, const std::string& recovery_text);
+
+// The way back when the change did not happen: the staged file goes now.
+void drop_staged_recovery(const std::filesystem::path& db_path);
 
 // At unlock, with the password that has just opened the database: the staged key when the staged
 // change took effect (its text is then the recovery file), nothing otherwise (the staged file is
-// then gone). A staged file that cannot be read, or a recovery file that cannot be written, stays
-// for the next unlock.
+// then gone, and so it is when this process has handed its key out already). A staged file that
+// cannot be read, or a recovery file that cannot be written, stays for the next unlock.
 std::optional<IssuedKey> settle_staged_recovery(const std::filesystem::path& db_path, const SecretString& password);
+
+#ifdef MORVANE_TEST_HOOKS
+// Ends the grace of every key handed out so far, now, on the calling thread.
+void end_hand_out_grace_for_testing();
+#endif
 
 }  // namespace morvane::store

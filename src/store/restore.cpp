@@ -126,7 +126,7 @@ Result<SecretString> backup_restore(DbState& state, std::string filename, Secret
   if (issued) {
     // A failure keeps the staged file: the next unlock puts it in place and hands its key out.
     if (auto adopted = adopt_staged_recovery(db_path); !adopted.ok()) return adopted.error();
-    drop_staged_recovery(db_path);
+    hand_out_staged_recovery(db_path, issued->recovery_text);
     reply = std::move(issued->key);
   }
 
