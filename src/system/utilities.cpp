@@ -27,11 +27,12 @@ std::string host_name() {
   return utf8_lossy(buffer.data());
 }
 
-// True when `path` is the file behind this process's standard input, output or error: the
-// console's replies go there, and bytes written into it would read as replies.
+// True when `path` is the regular file behind this process's standard input, output or error:
+// the console's replies may go there, and bytes written into it would read as replies. (Any other
+// kind of file is refused as not regular.)
 bool is_own_standard_stream(const std::string& path) {
   struct stat target {};
-  if (::stat(path.c_str(), &target) != 0) return false;
+  if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     struct stat stream {};
     if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev && stream.st_ino == target.st_ino) return true;
