@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/version.h"
+#include "config/capability.h"
 #include "config/embedded_assets.h"
 #include "config/window_icon.h"
 
@@ -85,6 +86,7 @@ framework::AppContext generate_app_context(AssetTable table) {
   context.csp_exempt_directives = {"style-src"};
   context.default_window_icon = default_window_icon();
   context.assets = std::make_unique<EmbeddedAssets>(table);
+  context.capability = resolved_capability();
   return context;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <system_error>
 
 #include "base/result.h"
 
@@ -13,5 +14,11 @@ namespace morvane {
 // thread collects its exit status, so no zombie remains. An argument holding NUL is refused.
 // Failures are the system's error text (io_error.h).
 Result<void> start_detached(std::string_view program, std::string_view argument);
+
+// Whether the child's stderr is ours (for a helper's complaints) or /dev/null (a server that logs).
+enum class ChildStderr { kInherit, kDiscard };
+
+// The same start, with the system's error code itself (ENOENT: no such program on PATH).
+std::error_code spawn_detached(std::string_view program, std::string_view argument, ChildStderr child_stderr);
 
 }  // namespace morvane

@@ -10,4 +10,8 @@ namespace morvane::commands {
 // not count on this reply: the process may end before it is delivered.
 void wrap_app_quit(framework::Invocation& invocation);
 
+// Installs the downloaded update (app_update::update_install) with DbState and UpdateState. A
+// success restarts the program, so it gets no reply; a failure rejects with the body's error.
+void wrap_update_install(framework::Invocation& invocation);
+
 }  // namespace morvane::commands

@@ -13,7 +13,8 @@
 // db_command hands the body the registered DbState; conn_command the open connection through
 // get_conn, held for the whole call (locked: "Datenbank ist gesperrt. ..."); state_command any
 // other managed state (its type names itself in kStateName); app_command the application handle;
-// plain_command nothing. A body returns Result<T> (or a plain T that cannot fail).
+// app_state_command the handle and then one managed state; plain_command nothing. A body returns Result<T> (or a plain
+// T that cannot fail).
 #pragma once
 
 #include <algorithm>
@@ -164,6 +165,17 @@ void app_command(framework::Invocation& invocation) {
   static_assert(std::is_same_v<command_detail::FirstParam<F>, framework::AppHandle>, "the body takes AppHandle& first");
   framework::AppHandle& app = invocation.app();
   command_detail::read_and_call<F, 1, Keys...>(invocation, [&](auto&&... args) { return F(app, std::move(args)...); });
+}
+
+template <auto F, Key... Keys>
+void app_state_command(framework::Invocation& invocation) {
+  static_assert(std::is_same_v<command_detail::FirstParam<F>, framework::AppHandle>, "the body takes AppHandle& first");
+  using State = std::remove_cvref_t<std::tuple_element_t<1, typename command_detail::Body<decltype(F)>::Params>>;
+  State* state = lookup_state<State>(invocation);
+  if (state == nullptr) return;
+  framework::AppHandle& app = invocation.app();
+  command_detail::read_and_call<F, 2, Keys...>(invocation,
+                                               [&](auto&&... args) { return F(app, *state, std::move(args)...); });
 }
 
 // Runs `Serve` (one of the wrappers above) as a task: the arguments are read there too.

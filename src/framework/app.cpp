@@ -4,6 +4,8 @@
 #include <set>
 #include <thread>
 
+#include "framework/capability.h"
+#include "framework/facilities.h"
 #include "framework/paths.h"
 
 namespace morvane::framework {
@@ -37,9 +39,15 @@ App::App(std::vector<std::string> plugins, SetupHook setup, std::vector<WindowEv
       listeners_(std::move(listeners)),
       handler_(std::move(handler)),
       context_(std::move(context)),
-      workers_(base_worker_count(), 16) {}
+      workers_(base_worker_count(), 16) {
+  register_portable_facilities(*this);
+}
 
 App::~App() { workers_.wait_idle(); }
+
+bool App::has_plugin(std::string_view name) const {
+  return std::find(plugins_.begin(), plugins_.end(), name) != plugins_.end();
+}
 
 std::optional<std::filesystem::path> App::app_data_dir() const { return app_data_dir_for(context_.identifier); }
 
@@ -59,13 +67,14 @@ void App::deliver_window_event(Window& window, WindowEvent& event) {
 
 bool App::deliver_invocation(Invocation invocation) {
   if (invocation.command().starts_with("plugin:")) {
-    const auto& allowed = context_.plugin_allow_list;
-    if (std::find(allowed.begin(), allowed.end(), invocation.command()) == allowed.end()) {
+    if (!command_allowed(context_.capability, invocation.command(), invocation.caller())) {
       invocation.reject(command_not_allowed_text(invocation.command()));
-      return true;
+    } else if (const FacilityCommand* command = facilities_.find(invocation.command())) {
+      (*command)(std::move(invocation));
+    } else {
+      invocation.reject(not_supported_text(invocation.command()));
     }
-    invocation.release_unanswered();
-    return false;
+    return true;
   }
   if (!handler_) {
     invocation.release_unanswered();

@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "framework/app_handle.h"
 #include "framework/context.h"
+#include "framework/facility.h"
 #include "framework/host.h"
 #include "framework/invocation.h"
 #include "framework/tray.h"
@@ -48,6 +49,9 @@ class App final : public AppHandle {
 
   const AppContext& context() const { return context_; }
   const std::vector<std::string>& plugins() const { return plugins_; }
+  bool has_plugin(std::string_view name) const;
+  // The framework commands served here; hosts add the ones that need their display.
+  FacilityTable& facilities() { return facilities_; }
   // The per-user data folder: $XDG_DATA_HOME/<identifier>, or ~/.local/share/<identifier>.
   std::optional<std::filesystem::path> app_data_dir() const;
   // Nothing when the context carries no icon image.
@@ -58,8 +62,8 @@ class App final : public AppHandle {
   Result<void> run_setup();
   void deliver_window_event(Window& window, WindowEvent& event);
   // Hands `invocation` to the command handler; false when it was not handled. Framework commands
-  // ("plugin:...") never reach the handler: one the allow-list lacks is refused, and the rest are
-  // not handled, since no facility has behaviour on this platform yet.
+  // ("plugin:...") never reach the handler: one the capability does not grant to the caller is
+  // refused before any argument is read, and the rest go to their facility.
   bool deliver_invocation(Invocation invocation);
   WorkerPool& workers() { return workers_; }
   const std::vector<std::unique_ptr<TrayIcon>>& tray_icons() const { return trays_; }
@@ -83,6 +87,7 @@ class App final : public AppHandle {
   AppContext context_;
   Host* host_ = nullptr;
   std::vector<std::unique_ptr<TrayIcon>> trays_;
+  FacilityTable facilities_;
   std::atomic<int> exit_code_{-1};
   std::atomic<bool> exit_requested_{false};
   WorkerPool workers_;  // last: joined first, while everything the tasks use still exists

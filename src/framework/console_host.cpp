@@ -28,6 +28,10 @@ class ConsoleReplySink final : public ReplySink {
     if (answered_.exchange(true)) return;
     writer_.write(err_line(id_, json_text.empty() ? "null" : json_text));
   }
+  void resolve_bytes(std::vector<uint8_t> bytes) override {
+    if (answered_.exchange(true)) return;
+    writer_.write(bytes_line(id_, bytes));
+  }
   bool answered() const { return answered_; }
 
  private:
@@ -136,7 +140,10 @@ void ConsoleHost::handle_command(CommandLine line) {
   std::string name = line.command;
   bool handled = false;
   try {
-    handled = app_.deliver_invocation(Invocation(std::move(line.command), std::move(line.payload), sink, &app_));
+    // The console stands in for the application's own front end in its window.
+    Caller caller{"main", "main", /*local=*/true};
+    handled = app_.deliver_invocation(
+        Invocation(std::move(line.command), std::move(line.payload), sink, &app_, std::move(caller)));
   } catch (...) {
     // The handler's copy of the invocation has answered as it was destroyed.
     handled = true;

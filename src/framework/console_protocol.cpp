@@ -1,5 +1,6 @@
 #include "framework/console_protocol.h"
 
+#include "framework/base64.h"
 #include "json/writer.h"
 
 namespace morvane::framework::console {
@@ -27,6 +28,7 @@ std::optional<HostControl> control_named(const std::string& name) {
 }
 
 std::optional<std::vector<uint8_t>> read_bytes(const Json& value) {
+  if (value.is_string()) return base64_decode(value.get_ref<const std::string&>());
   if (!value.is_array()) return std::nullopt;
   std::vector<uint8_t> bytes;
   bytes.reserve(value.size());
@@ -71,9 +73,15 @@ InputLine read_object(Json& object) {
   }
   if (bytes != object.end()) {
     auto raw = read_bytes(*bytes);
+    if (!raw && bytes->is_string()) return malformed(line.id, "`bytes` is not valid Base64 text");
     if (!raw) return malformed(line.id, "`bytes` must be an array of integers from 0 to 255");
     line.payload.is_raw_bytes = true;
     line.payload.bytes = std::move(*raw);
+    // What a byte body's command needs besides the bytes (a path, its options).
+    if (auto headers = object.find("headers"); headers != object.end()) {
+      if (!headers->is_object()) return malformed(line.id, "`headers` must be an object");
+      line.payload.json = std::move(*headers);
+    }
   } else if (args != object.end()) {
     line.payload.json = std::move(*args);
   }
@@ -115,6 +123,15 @@ std::string err_line(std::string_view id, std::string_view error_json) {
   out += ",\"err\":";
   out += error_json;
   out += '}';
+  return out;
+}
+
+std::string bytes_line(std::string_view id, const std::vector<uint8_t>& bytes) {
+  std::string out = "{\"id\":";
+  out += id;
+  out += ",\"bytes\":\"";
+  out += base64_encode(bytes);
+  out += "\"}";
   return out;
 }
 

@@ -1,12 +1,15 @@
 // console_protocol.h: the JSON-lines protocol of the console host, one object per line.
 //
 // In:   {"id":N,"cmd":"<name>","args":<json>}      a command; "args" defaults to {}; instead of
-//                                                  "args", "bytes":[0..255,...] sends a raw byte body
+//                                                  "args", "bytes" sends a raw byte body, as Base64
+//                                                  text or as [0..255,...], with "headers":{...}
+//                                                  for what the command needs besides the bytes
 //       {"id":N,"host":"close-window"|"tray-show"|"tray-quit"|"tray-click"}
 //                                                  the window's close button, the tray menu items
 //                                                  "show" and "quit", a left click (button released)
 //                                                  on the tray icon
 // Out:  {"id":N,"ok":<reply>}   {"id":N,"err":<error>}   {"event":"<name>","payload":<json>}
+//       {"id":N,"bytes":"<Base64>"}               a reply that is a byte body (a file's content)
 //
 // N is a JSON integer and comes back as the input wrote it. Reply and error texts are spliced in
 // exactly as the command produced them. A line that cannot be read gets one err line with a text
@@ -55,6 +58,7 @@ MalformedLine too_long_line();
 
 std::string ok_line(std::string_view id, std::string_view reply_json);
 std::string err_line(std::string_view id, std::string_view error_json);
+std::string bytes_line(std::string_view id, const std::vector<uint8_t>& bytes);
 std::string event_line(std::string_view name, std::string_view payload_json);
 
 }  // namespace morvane::framework::console

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/capability.h"
+
 namespace morvane::framework {
 
 struct WindowConfig {
@@ -70,10 +72,10 @@ struct AppContext {
   std::vector<std::string> csp_exempt_directives;  // receive no hash sources ("style-src")
   Icon default_window_icon;
   std::unique_ptr<AssetProvider> assets;
-  // The framework commands ("plugin:<facility>|<command>") that the window "main" may call from the
-  // application's own pages; every other such call is refused. The application's own commands
-  // are not subject to it.
-  std::vector<std::string> plugin_allow_list;
+  // Which framework commands ("plugin:<facility>|<command>") the front end may call, from which
+  // window and page; every other such call is refused. The application's own commands are not
+  // subject to it.
+  ResolvedCapability capability;
 };
 
 }  // namespace morvane::framework

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "framework/base64.h"
 #include "json/writer.h"
 
 namespace morvane::framework {
@@ -13,8 +14,15 @@ struct Invocation::Channel {
   bool claim() { return sink && !answered.exchange(true); }
 };
 
-Invocation::Invocation(std::string command, Payload payload, std::shared_ptr<ReplySink> sink, AppHandle* app)
-    : command_(std::move(command)), payload_(std::move(payload)), channel_(std::make_shared<Channel>()), app_(app) {
+void ReplySink::resolve_bytes(std::vector<uint8_t> bytes) { resolve(json::string_text(base64_encode(bytes))); }
+
+Invocation::Invocation(std::string command, Payload payload, std::shared_ptr<ReplySink> sink, AppHandle* app,
+                       Caller caller)
+    : command_(std::move(command)),
+      payload_(std::move(payload)),
+      channel_(std::make_shared<Channel>()),
+      app_(app),
+      caller_(std::move(caller)) {
   channel_->sink = std::move(sink);
 }
 
@@ -28,6 +36,10 @@ Invocation::~Invocation() {
 
 void Invocation::resolve(std::string json_text) {
   if (channel_ && channel_->claim()) channel_->sink->resolve(std::move(json_text));
+}
+
+void Invocation::resolve_bytes(std::vector<uint8_t> bytes) {
+  if (channel_ && channel_->claim()) channel_->sink->resolve_bytes(std::move(bytes));
 }
 
 void Invocation::reject(const std::string& error_text) {

@@ -27,11 +27,22 @@ class ReplySink {
   virtual ~ReplySink() = default;
   virtual void resolve(std::string json_text) = 0;  // success; the text is the reply value
   virtual void reject(std::string json_text) = 0;   // failure; normally a JSON string
+  // Success with a byte body (a file's content). Hosts that can carry bytes override this; the
+  // fallback sends the Base64 text of the bytes as a JSON string.
+  virtual void resolve_bytes(std::vector<uint8_t> bytes);
+};
+
+// Who made a call: the window and webview it came from, and whether the page is one of the
+// application's own (local) pages. The default caller is nobody and passes no permission check.
+struct Caller {
+  std::string window;
+  std::string webview;
+  bool local = false;
 };
 
 class Invocation {
  public:
-  Invocation(std::string command, Payload payload, std::shared_ptr<ReplySink> sink, AppHandle* app);
+  Invocation(std::string command, Payload payload, std::shared_ptr<ReplySink> sink, AppHandle* app, Caller caller = {});
   Invocation(Invocation&&) noexcept;
   Invocation& operator=(Invocation&&) noexcept;
   ~Invocation();
@@ -39,9 +50,12 @@ class Invocation {
   const std::string& command() const { return command_; }
   const Payload& payload() const { return payload_; }
   AppHandle& app() const { return *app_; }
+  const Caller& caller() const { return caller_; }
 
   // Success with the exact JSON text of the reply value.
   void resolve(std::string json_text);
+  // Success with a byte body, carried without a JSON array per byte.
+  void resolve_bytes(std::vector<uint8_t> bytes);
   // Failure with an error text, sent as a JSON string holding it unchanged.
   void reject(const std::string& error_text);
   bool answered() const;
@@ -54,6 +68,7 @@ class Invocation {
   Payload payload_;
   std::shared_ptr<Channel> channel_;
   AppHandle* app_ = nullptr;
+  Caller caller_;
 };
 
 }  // namespace morvane::framework

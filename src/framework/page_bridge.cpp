@@ -1,6 +1,7 @@
 #include "framework/page_bridge.h"
 
 #include "framework/asset_request.h"
+#include "framework/base64.h"
 #include "json/writer.h"
 
 namespace morvane::framework {
@@ -32,7 +33,21 @@ constexpr char kBridge[] = R"JS((function () {
   var pending = new Map();
   var listeners = new Map();
   var nextId = 1;
-  function invoke(cmd, args) {
+  // Byte bodies travel as Base64 text, far shorter than a JSON array of numbers.
+  function toBase64(bytes) {
+    var text = "";
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+  function fromBase64(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  function invoke(cmd, args, options) {
     return new Promise(function (resolve, reject) {
       if (!channel) {
         reject("command channel unavailable");
@@ -41,8 +56,12 @@ constexpr char kBridge[] = R"JS((function () {
       var id = nextId++;
       var message = { id: id, cmd: String(cmd) };
       if (args instanceof ArrayBuffer) args = new Uint8Array(args);
-      if (args instanceof Uint8Array) message.bytes = Array.from(args);
-      else message.args = args === undefined ? {} : args;
+      if (ArrayBuffer.isView(args)) {
+        message.bytes = toBase64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
+        if (options && options.headers) message.headers = options.headers;
+      } else {
+        message.args = args === undefined ? {} : args;
+      }
       var text;
       try {
         text = JSON.stringify(message);
@@ -82,7 +101,15 @@ constexpr char kBridge[] = R"JS((function () {
     });
   }
   Object.defineProperty(window, "__MORVANE__", {
-    value: Object.freeze({ invoke: invoke, listen: listen, __settle: settle, __deliver: deliver }),
+    value: Object.freeze({
+      invoke: invoke,
+      listen: listen,
+      __settle: settle,
+      __settleBytes: function (id, text) {
+        settle(id, true, fromBase64(text));
+      },
+      __deliver: deliver
+    }),
     writable: false,
     configurable: false
   });
@@ -102,6 +129,15 @@ std::string reply_script(std::string_view id, bool ok, std::string_view json_tex
   out += ok ? ",true," : ",false,";
   out += as_script_literal(json_text.empty() ? "null" : json_text);
   out += ");";
+  return out;
+}
+
+std::string reply_bytes_script(std::string_view id, const std::vector<uint8_t>& bytes) {
+  std::string out = "window.__MORVANE__.__settleBytes(";
+  out += id;
+  out += ",\"";
+  out += base64_encode(bytes);
+  out += "\");";
   return out;
 }
 

@@ -60,9 +60,15 @@ std::string rfc3339_utc(TimePoint t) {
   char buf[64];
   size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
   std::string out(buf, n);
-  if (nanos != 0) {
-    char frac[16];
-    std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(nanos));
+  if (nanos != 0) {  // the fewest of 3, 6 or 9 digits that show the fraction exactly
+    char frac[32];
+    if (nanos % 1'000'000 == 0) {
+      std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(nanos / 1'000'000));
+    } else if (nanos % 1'000 == 0) {
+      std::snprintf(frac, sizeof frac, ".%06lld", static_cast<long long>(nanos / 1'000));
+    } else {
+      std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(nanos));
+    }
     out += frac;
   }
   return out + "+00:00";

@@ -18,7 +18,8 @@ void set_clock_for_testing(std::function<TimePoint()> clock);
 std::string format_local(TimePoint t, const char* format);
 // "2025-03-01T09:15:02+01:00": local time with its offset.
 std::string rfc3339_local(TimePoint t);
-// "2025-03-01T08:15:02.123456789+00:00": UTC with nanoseconds and a numeric offset.
+// "2025-03-01T08:15:02.123+00:00": UTC with a numeric offset; the fraction only when it is not
+// zero, in the fewest of 3, 6 or 9 digits that show it exactly.
 std::string rfc3339_utc(TimePoint t);
 
 }  // namespace morvane::store

@@ -96,6 +96,8 @@ std::string Row::text(int col) {
 }
 
 bool Row::is_null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+bool Row::is_integer(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_INTEGER; }
+bool Row::is_text(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_TEXT; }
 
 std::optional<std::string> Row::opt_text(int col) {
   if (is_null(col)) return std::nullopt;

@@ -77,6 +77,10 @@ class Row {
   std::optional<int64_t> opt_i64(int col);
   std::optional<double> opt_f64(int col);
   bool is_null(int col) const;
+  // Whether the column holds an INTEGER (or TEXT): for readers that pass over a row of another
+  // type instead of failing the whole query.
+  bool is_integer(int col) const;
+  bool is_text(int col) const;
 
   const std::optional<std::string>& error() const { return error_; }
 

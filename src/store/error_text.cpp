@@ -6,8 +6,10 @@
 
 namespace morvane::store {
 
-CommandError write_error_text(const std::error_code& error) {
-  return CommandError{"Datei konnte nicht geschrieben werden: " + io_error_text(error), ErrorKind::kIo};
+CommandError write_error_text(const std::error_code& error) { return write_error_text(io_error(error)); }
+
+CommandError write_error_text(const CommandError& io_failure) {
+  return CommandError{"Datei konnte nicht geschrieben werden: " + io_failure.text, ErrorKind::kIo};
 }
 
 std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }

@@ -11,8 +11,10 @@
 
 namespace morvane::store {
 
-// "Datei konnte nicht geschrieben werden: " followed by io_error_text.
+// "Datei konnte nicht geschrieben werden: " followed by io_error_text, or by the text of a failure
+// that already holds it.
 CommandError write_error_text(const std::error_code& error);
+CommandError write_error_text(const CommandError& io_failure);
 
 // A database failure of db_migrate's re-opened file: its own text is dropped.
 inline CommandError migration_failed_text(const CommandError&) { return CommandError{"migration_failed"}; }

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "store/error_text.h"
 #include "store/recovery.h"
@@ -85,7 +86,7 @@ Result<std::string> read_recovery_text(const fs::path& db_path) {
   return text;
 }
 
-bool is_version2_text(std::string_view text) { return trim_white_space(text).starts_with(kVersion2Mark); }
+bool is_version2_text(std::string_view text) { return trim_unicode_space(text).starts_with(kVersion2Mark); }
 
 }  // namespace recovery_detail
 
@@ -121,7 +122,7 @@ Result<void> recovery_write(const fs::path& db_path, const SecretString& recover
 Result<SecretString> recovery_read(const fs::path& db_path, const SecretString& recovery_key) {
   auto text = read_recovery_text(db_path);
   if (!text.ok()) return CommandError{kNoRecoveryFile};
-  std::string_view trimmed = trim_white_space(*text);
+  std::string_view trimmed = trim_unicode_space(*text);
   if (trimmed.starts_with(kVersion2Mark)) return read_version2(trimmed, recovery_key.view());
   return read_older_format(trimmed, recovery_key.view());
 }

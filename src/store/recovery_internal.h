@@ -90,8 +90,6 @@ Result<Bytes> hex_decode(std::string_view text);
 // "invalid utf-8 sequence of N bytes from index M" / "incomplete utf-8 byte sequence from index M",
 // or nothing when the bytes are valid UTF-8.
 std::optional<std::string> utf8_error_text(std::string_view bytes);
-// Without the Unicode White_Space characters at both ends.
-std::string_view trim_white_space(std::string_view text);
 
 // ---- recovery_file.cpp ----
 

@@ -48,8 +48,6 @@ std::string quoted_character(std::string_view text, size_t at) {
   return out;
 }
 
-bool is_white_space(uint32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE); }
-
 bool is_continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
@@ -130,27 +128,6 @@ std::optional<std::string> utf8_error_text(std::string_view bytes) {
     i = start + width;
   }
   return std::nullopt;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  size_t begin = text.size();
-  size_t end = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    uint32_t cp = 0;
-    size_t len = utf8_sequence_length(text, i, &cp);
-    if (len == 0) {
-      cp = 0xFFFD;  // not white space: kept
-      len = 1;
-    }
-    if (!is_white_space(cp)) {
-      if (begin == text.size()) begin = i;
-      end = i + len;
-    }
-    i += len;
-  }
-  if (begin == text.size()) return text.substr(0, 0);
-  return text.substr(begin, end - begin);
 }
 
 }  // namespace morvane::store::recovery_detail

@@ -11,6 +11,7 @@
 #include "base/detached_process.h"
 #include "base/file.h"
 #include "base/io_error.h"
+#include "base/unicode_space.h"
 #include "base/utf8.h"
 
 namespace morvane::system {
@@ -126,32 +127,6 @@ Result<void> write_base64_file(const std::string& path, const std::string& base6
 
 Result<void> open_external_url(const std::string& url) { return start_detached("xdg-open", url); }
 
-namespace {
-
-bool is_white_space(uint32_t cp) {
-  switch (cp) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return cp >= 0x2000 && cp <= 0x200A;
-  }
-}
-
-}  // namespace
-
 std::string strip_whitespace(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -162,7 +137,7 @@ std::string strip_whitespace(std::string_view text) {
       out += text[i++];
       continue;
     }
-    if (!is_white_space(cp)) out.append(text, i, length);
+    if (!is_unicode_white_space(cp)) out.append(text, i, length);
     i += length;
   }
   return out;

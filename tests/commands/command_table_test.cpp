@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app_update/update_state.h"
 #include "commands/args.h"
 #include "commands/command.h"
 #include "commands/fake_app.h"
@@ -24,8 +25,27 @@ using testing::call_command;
 using testing::call_command_raw;
 using testing::FakeApp;
 
-enum class State { kDb, kNone };
-enum class Type { kString, kOptString, kU32, kCount, kOptCount, kBytes };
+// The managed states a command looks up: DbState, UpdateState, both (DbState first), or none.
+enum class State { kDb, kUpdate, kDbAndUpdate, kNone };
+enum class Type {
+  kString,
+  kOptString,
+  kU32,
+  kCount,
+  kOptCount,
+  kBytes,
+  kI64,
+  kOptI64,
+  kF64,
+  kOptF64,
+  kBool,
+  kList,  // kList: any JSON array (of values, rows, records ...)
+  kTx,
+  kAccount,
+  kGoal,
+  kNote,
+  kRecurring,
+};
 
 struct Key {
   const char* name;
@@ -40,7 +60,9 @@ struct CommandRow {
 
 void PrintTo(const CommandRow& row, std::ostream* out) { *out << row.name; }
 
-bool optional(Type type) { return type == Type::kOptString || type == Type::kOptCount; }
+bool optional(Type type) {
+  return type == Type::kOptString || type == Type::kOptCount || type == Type::kOptI64 || type == Type::kOptF64;
+}
 
 // A value every reader of the type accepts.
 nlohmann::json good_value(Type type) {
@@ -51,9 +73,28 @@ nlohmann::json good_value(Type type) {
     case Type::kU32:
     case Type::kCount:
     case Type::kOptCount:
+    case Type::kI64:
+    case Type::kOptI64:
+    case Type::kF64:
+    case Type::kOptF64:
       return 1;
+    case Type::kBool:
+      return true;
     case Type::kBytes:
       return nlohmann::json::array({1});
+    case Type::kList:
+      return nlohmann::json::array();
+    case Type::kTx:
+      return {{"date", "d"}, {"desc", "x"}, {"category", "c"}, {"amount", 1}, {"type", "out"}};
+    case Type::kAccount:
+      return {{"name", "x"}};
+    case Type::kGoal:
+      return {{"name", "x"}, {"target", 1}, {"current", 0}, {"deadline", "d"}};
+    case Type::kNote:
+      return {{"kind", "note"}, {"title", "t"}, {"body", ""}, {"done", false}, {"created_at", ""}, {"updated_at", ""}};
+    case Type::kRecurring:
+      return {{"desc_pattern", "x"}, {"category", "c"},     {"avg_amount", 1},   {"type", "out"}, {"interval_days", 7},
+              {"last_seen", ""},     {"next_expected", ""}, {"confidence", 0.5}, {"active", true}};
   }
   return nullptr;
 }
@@ -69,14 +110,66 @@ const char* wanted(Type type) {
     case Type::kCount:
     case Type::kOptCount:
       return "u64";
+    case Type::kI64:
+    case Type::kOptI64:
+      return "i64";
+    case Type::kF64:
+    case Type::kOptF64:
+      return "f64";
+    case Type::kBool:
+      return "a boolean";
     case Type::kBytes:
+    case Type::kList:
       return "a sequence";
+    case Type::kTx:
+      return "struct Tx";
+    case Type::kAccount:
+      return "struct Account";
+    case Type::kGoal:
+      return "struct Goal";
+    case Type::kNote:
+      return "struct Note";
+    case Type::kRecurring:
+      return "struct Recurring";
   }
   return "";
 }
 
+// The detail for a map under the key: a record reads a map, and misses its first required field.
+std::string map_detail(Type type) {
+  switch (type) {
+    case Type::kTx:
+      return "missing field `date`";
+    case Type::kAccount:
+    case Type::kGoal:
+      return "missing field `name`";
+    case Type::kNote:
+      return "missing field `kind`";
+    case Type::kRecurring:
+      return "missing field `desc_pattern`";
+    default:
+      return std::string("invalid type: map, expected ") + wanted(type);
+  }
+}
+
 const CommandRow kCommands[] = {
+    {"accounts_add", State::kDb, {{"account", Type::kAccount}}},
+    {"accounts_delete", State::kDb, {{"id", Type::kI64}, {"moveToId", Type::kI64}}},
+    {"accounts_list", State::kDb, {}},
+    {"accounts_update", State::kDb, {{"account", Type::kAccount}}},
+    {"add_goal", State::kDb, {{"goal", Type::kGoal}}},
+    {"add_tx", State::kDb, {{"tx", Type::kTx}}},
+    {"ai_analyze", State::kNone, {{"question", Type::kString}, {"context", Type::kString}, {"lang", Type::kOptString}}},
+    {"ai_status", State::kNone, {}},
+    {"api_check_update", State::kNone, {}},
     {"api_device_id", State::kNone, {}},
+    {"api_send_feedback",
+     State::kNone,
+     {{"email", Type::kString},
+      {"subject", Type::kString},
+      {"message", Type::kString},
+      {"category", Type::kOptString},
+      {"screenshot", Type::kOptString}}},
     {"app_platform", State::kNone, {}},
     {"app_quit", State::kNone, {}},
     {"backup_cleanup", State::kDb, {{"keep", Type::kCount}}},
@@ -86,6 +179,20 @@ const CommandRow kCommands[] = {
     {"backup_list", State::kDb, {}},
     {"backup_open_folder", State::kDb, {}},
     {"backup_restore", State::kDb, {{"filename", Type::kString}, {"password", Type::kString}}},
+    {"bulk_insert_tx", State::kDb, {{"list", Type::kList}}},
+    {"categories_add", State::kDb, {{"name", Type::kString}}},
+    {"categories_delete", State::kDb, {{"name", Type::kString}, {"fallback", Type::kString}}},
+    {"categories_get_budgets", State::kDb, {}},
+    {"categories_list", State::kDb, {}},
+    {"categories_merge", State::kDb, {{"source", Type::kString}, {"target", Type::kString}}},
+    {"categories_rename", State::kDb, {{"oldName", Type::kString}, {"newName", Type::kString}}},
+    {"categories_set_budget", State::kDb, {{"name", Type::kString}, {"budget", Type::kOptF64}}},
+    {"categories_set_color", State::kDb, {{"name", Type::kString}, {"color", Type::kString}}},
+    {"chat_clear", State::kDb, {}},
+    {"chat_get_all", State::kDb, {}},
+    {"chat_save", State::kDb, {{"question", Type::kString}, {"answer", Type::kString}}},
+    {"check_duplicates", State::kDb, {{"items", Type::kList}, {"accountId", Type::kOptI64}}},
+    {"create_snapshot", State::kDb, {{"label", Type::kOptString}}},
     {"db_change_password", State::kDb, {{"oldPassword", Type::kString}, {"newPassword", Type::kString}}},
     {"db_lock", State::kDb, {}},
     {"db_migrate", State::kDb, {{"password", Type::kString}}},
@@ -95,11 +202,51 @@ const CommandRow kCommands[] = {
     {"db_setup", State::kDb, {{"password", Type::kString}}},
     {"db_status", State::kDb, {}},
     {"db_unlock", State::kDb, {{"password", Type::kString}}},
+    {"delete_goal", State::kDb, {{"id", Type::kI64}}},
+    {"delete_tx", State::kDb, {{"id", Type::kI64}}},
+    {"export_csv", State::kDb, {{"path", Type::kString}}},
+    {"export_json", State::kDb, {{"path", Type::kString}}},
+    {"export_xlsx",
+     State::kNone,
+     {{"path", Type::kString},
+      {"sheet", Type::kString},
+      {"headers", Type::kList},
+      {"rows", Type::kList},
+      {"widths", Type::kList}}},
+    {"get_all_goals", State::kDb, {}},
+    {"get_all_snapshots", State::kDb, {}},
+    {"get_all_tx", State::kDb, {}},
     {"get_setting", State::kDb, {{"key", Type::kString}}},
+    {"import_rules_delete", State::kDb, {{"id", Type::kI64}}},
+    {"import_rules_get", State::kDb, {}},
+    {"import_rules_upsert",
+     State::kDb,
+     {{"matchType", Type::kString},
+      {"matchValue", Type::kString},
+      {"category", Type::kOptString},
+      {"descOverride", Type::kOptString}}},
     {"log_clear", State::kDb, {}},
     {"log_frontend", State::kDb, {{"level", Type::kString}, {"source", Type::kString}, {"message", Type::kString}}},
     {"log_get", State::kDb, {{"lines", Type::kOptCount}}},
+    {"monthly_budget_delete", State::kDb, {{"month", Type::kString}}},
+    {"monthly_budget_get", State::kDb, {{"month", Type::kString}}},
+    {"monthly_budget_list", State::kDb, {}},
+    {"monthly_budget_set",
+     State::kDb,
+     {{"month", Type::kString}, {"limitAmount", Type::kF64}, {"notes", Type::kOptString}}},
+    {"notes_add", State::kDb, {{"note", Type::kNote}}},
+    {"notes_delete", State::kDb, {{"id", Type::kI64}}},
+    {"notes_dismiss_reminder", State::kDb, {{"id", Type::kI64}}},
+    {"notes_list", State::kDb, {{"kind", Type::kOptString}}},
+    {"notes_toggle_done", State::kDb, {{"id", Type::kI64}, {"done", Type::kBool}}},
+    {"notes_update", State::kDb, {{"note", Type::kNote}}},
+    {"ollama_pull_model", State::kNone, {}},
+    {"ollama_start", State::kNone, {}},
     {"open_external_url", State::kNone, {{"url", Type::kString}}},
+    {"pdf_parse", State::kNone, {{"path", Type::kString}}},
+    {"pdf_parse_layout", State::kNone, {{"pages", Type::kList}}},
+    {"pdf_parse_llm", State::kNone, {{"text", Type::kString}}},
+    {"pdf_parse_text", State::kNone, {{"text", Type::kString}}},
     {"profile_switch", State::kDb, {{"profileId", Type::kU32}}},
     {"profiles_create", State::kDb, {{"name", Type::kString}, {"password", Type::kString}, {"color", Type::kString}}},
     {"profiles_delete", State::kDb, {{"profileId", Type::kU32}, {"password", Type::kString}}},
@@ -109,7 +256,25 @@ const CommandRow kCommands[] = {
      {{"profileId", Type::kU32}, {"name", Type::kOptString}, {"color", Type::kOptString}, {"image", Type::kOptString}}},
     {"read_binary_file", State::kNone, {{"path", Type::kString}}},
     {"recovery_take_pending", State::kDb, {}},
+    {"recurrings_add", State::kDb, {{"recurring", Type::kRecurring}}},
+    {"recurrings_delete", State::kDb, {{"id", Type::kI64}}},
+    {"recurrings_detect", State::kDb, {}},
+    {"recurrings_get_all", State::kDb, {}},
+    {"recurrings_save", State::kDb, {{"list", Type::kList}}},
+    {"recurrings_toggle", State::kDb, {{"id", Type::kI64}, {"active", Type::kBool}}},
+    {"recurrings_update", State::kDb, {{"id", Type::kI64}, {"recurring", Type::kRecurring}}},
+    {"restore_snapshot", State::kDb, {{"id", Type::kI64}}},
+    {"scenarios_delete", State::kDb, {{"id", Type::kI64}}},
+    {"scenarios_list", State::kDb, {}},
+    {"scenarios_save", State::kDb, {{"name", Type::kString}, {"config", Type::kString}}},
+    {"scenarios_update", State::kDb, {{"id", Type::kI64}, {"name", Type::kString}, {"config", Type::kString}}},
     {"set_setting", State::kDb, {{"key", Type::kString}, {"value", Type::kString}}},
+    {"tx_set_goal", State::kDb, {{"txId", Type::kI64}, {"goalId", Type::kI64}}},
+    {"update_check", State::kUpdate, {{"lang", Type::kOptString}}},
+    {"update_download", State::kUpdate, {}},
+    {"update_goal", State::kDb, {{"goal", Type::kGoal}}},
+    {"update_install", State::kDbAndUpdate, {}},
+    {"update_tx", State::kDb, {{"tx", Type::kTx}}},
     {"write_base64_file", State::kNone, {{"path", Type::kString}, {"base64Data", Type::kString}}},
     {"write_binary_file", State::kNone, {{"path", Type::kString}, {"data", Type::kBytes}}},
 };
@@ -125,7 +290,10 @@ TEST(CommandTable, ServesExactlyTheCommandsOfTheInterfaceTable) {
 
 class CommandInterface : public ::testing::TestWithParam<CommandRow> {
  protected:
-  void SetUp() override { app_.state().manage(std::make_unique<store::DbState>(dir_ / "finanz.sqlite")); }
+  void SetUp() override {
+    app_.state().manage(std::make_unique<store::DbState>(dir_ / "finanz.sqlite"));
+    app_.state().manage(std::make_unique<app_update::UpdateState>());
+  }
 
   // Good values for the keys before `index`, `at` (when given) under the key at `index`, and a
   // map under every later key. A map is no value of any argument type here, so the first key that
@@ -140,8 +308,11 @@ class CommandInterface : public ::testing::TestWithParam<CommandRow> {
     }
     return out;
   }
+  // Task commands read their arguments in the task, so it runs before the answer is read.
   std::string error_of(const nlohmann::json& payload) {
-    return call_command(app_, GetParam().name, payload.dump()).error();
+    auto call = call_command(app_, GetParam().name, payload.dump());
+    app_.run_tasks();
+    return call.error();
   }
   std::string rejection(const Key& key, const std::string& detail) const {
     return invalid_args_text(GetParam().name, key.name, detail);
@@ -156,9 +327,18 @@ TEST_P(CommandInterface, LooksUpTheDatabaseStateOnlyWhenItNeedsIt) {
   FakeApp bare;
   auto call = call_command(bare, row.name, "{}");
   EXPECT_TRUE(call.handled);
+  if (!bare.tasks.empty()) {
+    EXPECT_TRUE(call.sink->answers.empty()) << "a task answers when it ends";
+    // A task that needs no state would reach its peer (the language-model server, the maker's
+    // service); its bodies are tested against loopback fakes instead.
+    if (row.state == State::kNone) return;
+    bare.run_tasks();
+  }
   const std::string not_managed = state_not_managed_text("DbState", row.name);
-  if (row.state == State::kDb) {
+  if (row.state == State::kDb || row.state == State::kDbAndUpdate) {
     EXPECT_EQ(call.error(), not_managed);
+  } else if (row.state == State::kUpdate) {
+    EXPECT_EQ(call.error(), state_not_managed_text("UpdateState", row.name));
   } else {
     ASSERT_EQ(call.sink->answers.size(), 1u);
     EXPECT_NE(call.error(), not_managed);
@@ -167,9 +347,7 @@ TEST_P(CommandInterface, LooksUpTheDatabaseStateOnlyWhenItNeedsIt) {
 
 TEST_P(CommandInterface, ReadsEachKeyInOrderAsItsType) {
   const CommandRow& row = GetParam();
-  auto refused = [&](const Key& key) {
-    return rejection(key, std::string("invalid type: map, expected ") + wanted(key.type));
-  };
+  auto refused = [&](const Key& key) { return rejection(key, map_detail(key.type)); };
   for (size_t i = 0; i < row.keys.size(); ++i) {
     const Key& key = row.keys[i];
     SCOPED_TRACE(key.name);
@@ -190,9 +368,10 @@ TEST_P(CommandInterface, ReadsEachKeyInOrderAsItsType) {
   bytes.is_raw_bytes = true;
   bytes.bytes = {'{', '}'};
   const Key& first = row.keys.front();
-  EXPECT_EQ(call_command_raw(app_, row.name, std::move(bytes)).error(),
-            rejection(first, std::string("command ") + row.name + " expected a value for key " + first.name +
-                                 " but the IPC call used a bytes payload"));
+  auto raw = call_command_raw(app_, row.name, std::move(bytes));
+  app_.run_tasks();
+  EXPECT_EQ(raw.error(), rejection(first, std::string("command ") + row.name + " expected a value for key " +
+                                              first.name + " but the IPC call used a bytes payload"));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CommandInterface, ::testing::ValuesIn(kCommands),
@@ -225,6 +404,14 @@ const ReplyRow kReplies[] = {
     {"setting_needs_the_connection", "get_setting", R"({"key":"theme"})", false, store::kLockedText},
     {"storing_a_setting_needs_it_too", "set_setting", R"({"key":"theme","value":"dunkel"})", false, store::kLockedText},
     {"platform", "app_platform", R"({"any":"payload"})", true, R"("linux")"},
+    {"chat_list_needs_the_connection", "chat_get_all", "{}", false, store::kLockedText},
+    {"chat_save_needs_it", "chat_save", R"({"question":"q","answer":"a"})", false, store::kLockedText},
+    {"chat_clear_needs_it", "chat_clear", "{}", false, store::kLockedText},
+    {"pdf_text_needs_no_database", "pdf_parse_text", R"({"text":""})", true,
+     R"({"items":[],"saldo":"unknown","skipped":{"pending":0,"zero":0},"accounts":[],"account_key":""})"},
+    {"pdf_of_a_missing_file", "pdf_parse", R"({"path":"/kein/ordner/nichts.pdf"})", false, "REGEX_FAILED|"},
+    {"layout_without_pages", "pdf_parse_layout", R"({"pages":[]})", true,
+     R"({"items":[],"saldo":"unknown","skipped":{"pending":0,"zero":0},"accounts":[],"account_key":""})"},
 };
 class FreshFolderReply : public ::testing::TestWithParam<ReplyRow> {};
 

@@ -8,6 +8,7 @@ Call call_command_raw(FakeApp& app, const std::string& command, framework::Paylo
   Call call;
   framework::Invocation invocation(command, std::move(payload), call.sink, &app);
   call.handled = invoke_handler(std::move(invocation));
+  app.run_tasks();  // a task command answers when its task has run
   return call;
 }
 

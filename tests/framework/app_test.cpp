@@ -55,7 +55,8 @@ struct Answers : ReplySink {
 
 TEST(App, FrameworkCommandsPassTheAllowListAndNeverReachTheHandler) {
   AppContext context;
-  context.plugin_allow_list = {"plugin:window|title"};
+  const GrantEntry main_local{{"main"}, {}, std::nullopt, ExecutionContext::kLocal};
+  context.capability.allowed = {{"plugin:window|title", {main_local}}};
   std::vector<std::string> handled;
   AppBuilder builder;
   builder.invoke_handler([&handled](Invocation inv) {
@@ -65,11 +66,13 @@ TEST(App, FrameworkCommandsPassTheAllowListAndNeverReachTheHandler) {
   });
   auto app = builder.build(std::move(context));
   auto sink = std::make_shared<Answers>();
-  EXPECT_TRUE((*app)->deliver_invocation(Invocation("plugin:updater|check", Payload{}, sink, app->get())));
-  EXPECT_EQ(sink->lines, (std::vector<std::string>{"err \"Command plugin:updater|check not allowed by ACL\""}));
-  // Allowed, but no facility serves it here: not handled, so the host says it was not found.
-  EXPECT_FALSE((*app)->deliver_invocation(Invocation("plugin:window|title", Payload{}, sink, app->get())));
-  EXPECT_EQ(sink->lines.size(), 1u);
+  const Caller main{"main", "main", true};
+  EXPECT_TRUE((*app)->deliver_invocation(Invocation("plugin:updater|check", Payload{}, sink, app->get(), main)));
+  // Allowed, but no facility serves it on this host.
+  EXPECT_TRUE((*app)->deliver_invocation(Invocation("plugin:window|title", Payload{}, sink, app->get(), main)));
+  EXPECT_EQ(sink->lines,
+            (std::vector<std::string>{"err \"Command plugin:updater|check not allowed by ACL\"",
+                                      "err \"Command plugin:window|title is not supported on this system\""}));
   EXPECT_TRUE((*app)->deliver_invocation(Invocation("update_install", Payload{}, sink, app->get())));
   EXPECT_EQ(handled, (std::vector<std::string>{"update_install"}));
 }

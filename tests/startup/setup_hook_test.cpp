@@ -114,8 +114,14 @@ TEST_F(SetupHook, UncreatableFolderIsIgnored) {
 }
 
 TEST(DbPathAtStartup, NoDataFolderStopsTheProcess) {
-  auto app = std::move(*framework::AppBuilder().build(framework::AppContext{}));  // no identifier
-  EXPECT_EXIT(db_path_at_startup(*app), testing::ExitedWithCode(1), "no app data dir");
+  // The application (and its worker threads) is made in the child: a fork taken while another
+  // thread holds the sanitizer's allocator lock would hang the child's exit.
+  EXPECT_EXIT(
+      {
+        auto app = std::move(*framework::AppBuilder().build(framework::AppContext{}));  // no identifier
+        db_path_at_startup(*app);
+      },
+      testing::ExitedWithCode(1), "no app data dir");
 }
 
 }  // namespace

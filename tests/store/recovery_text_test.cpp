@@ -95,15 +95,5 @@ TEST_P(Utf8ErrorText, ReportsTheFirstBadSequence) {
 INSTANTIATE_TEST_SUITE_P(All, Utf8ErrorText, testing::ValuesIn(kUtf8Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
-  EXPECT_EQ(trim_white_space(" \t v2:a b \r\n"), "v2:a b");
-  EXPECT_EQ(trim_white_space("\xE3\x80\x80"
-                             "x\xC2\xA0"),
-            "x");  // ideographic space, no-break space
-  EXPECT_EQ(trim_white_space("   "), "");
-  EXPECT_EQ(trim_white_space(""), "");
-  EXPECT_EQ(trim_white_space("x"), "x");
-}
-
 }  // namespace
 }  // namespace morvane::store

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/gtk/gtk_facilities.h"
 #include "framework/gtk/main_thread.h"
 #include "framework/gtk/main_window.h"
 #include "framework/gtk/tray_indicator.h"
@@ -29,6 +30,7 @@ class GtkHost final : public Host {
       window_gone_ = true;
       app_.exit(0);  // the last window is gone
     });
+    register_gtk_facilities(app_, *window_);
     auto setup = app_.run_setup();
     if (!setup.ok()) {
       std::cerr << "morvane: the application could not be set up: " << setup.error().text << std::endl;
@@ -94,6 +96,8 @@ class GtkHost final : public Host {
 }  // namespace
 
 int run_gtk_host(App& app, const GtkHostOptions& options) {
+  // Desktops match the window to its desktop entry (and so to its icon) by this name.
+  if (!app.context().identifier.empty()) g_set_prgname(app.context().identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "morvane: cannot open the display; start with --console for the JSON-lines console instead"
               << std::endl;

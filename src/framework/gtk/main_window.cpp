@@ -22,6 +22,10 @@ class PageReplySink final : public ReplySink {
   PageReplySink(std::string id, std::shared_ptr<PageChannel> channel) : id_(std::move(id)), channel_(channel) {}
   void resolve(std::string json_text) override { answer(true, json_text); }
   void reject(std::string json_text) override { answer(false, json_text); }
+  void resolve_bytes(std::vector<uint8_t> bytes) override {
+    if (answered_.exchange(true)) return;
+    channel_->run_script(reply_bytes_script(id_, bytes));
+  }
   bool answered() const { return answered_; }
 
  private:
@@ -147,7 +151,11 @@ void MainWindow::configure_window() {
   gtk_window_set_focus_on_map(w, config.focus);
   if (config.maximized) gtk_window_maximize(w);
   if (config.fullscreen) gtk_window_fullscreen(w);
-  if (GdkPixbuf* icon = pixbuf_of(app_.context().default_window_icon)) {
+  // The installed icon in all its sizes where there is one; the built-in small one otherwise.
+  const std::string& icon_name = app_.context().identifier;
+  if (!icon_name.empty() && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon_name.c_str())) {
+    gtk_window_set_icon_name(w, icon_name.c_str());
+  } else if (GdkPixbuf* icon = pixbuf_of(app_.context().default_window_icon)) {
     gtk_window_set_icon(w, icon);
     g_object_unref(icon);
   }
@@ -265,7 +273,9 @@ void MainWindow::handle_message(const std::string& text) {
   std::string name = line->command;
   bool handled = false;
   try {
-    handled = app_.deliver_invocation(Invocation(std::move(line->command), std::move(line->payload), sink, &app_));
+    Caller caller{label_, label_, /*local=*/true};
+    handled = app_.deliver_invocation(
+        Invocation(std::move(line->command), std::move(line->payload), sink, &app_, std::move(caller)));
   } catch (...) {
     handled = true;  // the handler's invocation answered as it was destroyed
   }

@@ -42,6 +42,9 @@ class MainWindow final : public Window {
 
   void load_start_page();
   PageChannel& channel() { return *channel_; }
+  // Both null once the window is gone.
+  GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
+  WebKitWebView* web_view() const { return view_; }
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);

@@ -1,0 +1,15 @@
+// booking_line_parser.h: statements whose bookings start on a line with the booking date as day
+// and month («05.01.», optionally a year and a value date), followed by the booking text and, on
+// that line or below it, the amount with an optional sign or S/H suffix and an optional balance.
+// Reads German amounts (normalise first). Pure; never fails; only zero amounts are counted.
+#pragma once
+
+#include <string_view>
+
+#include "pdf_generic/candidate.h"
+
+namespace morvane::pdf_generic {
+
+ParseCandidate parse_booking_lines(std::string_view text);
+
+}  // namespace morvane::pdf_generic

@@ -1,0 +1,120 @@
+#include "finance/xlsx_export.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace morvane::finance {
+namespace {
+
+using nlohmann::json;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+bool is_zip(const std::filesystem::path& path) { return read_file(path).rfind("PK\x03\x04", 0) == 0; }
+
+size_t entries_in(const std::filesystem::path& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(ExportXlsx, WritesTheWorkbookAndCountsRows) {
+  TempDir dir;
+  auto path = (dir / "export.xlsx").string();
+  std::vector<std::vector<json>> rows = {{json("2024-03-01"), json(1234.5), json(nullptr), json(true)},
+                                         {json(7), json::array({1, 2}), json{{"b", 1}, {"a", 2}}}};
+  auto result = export_xlsx(path, "Transaktionen", {"Datum", "Betrag"}, rows, {12, 20.5, 8});
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  EXPECT_EQ(*result, 2u);
+  EXPECT_TRUE(is_zip(path));
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(ExportXlsx, EmptyTablesStillMakeAFile) {
+  TempDir dir;
+  auto path = (dir / "leer.xlsx").string();
+  auto result = export_xlsx(path, "S", {}, {}, {});
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  EXPECT_EQ(*result, 0u);
+  EXPECT_TRUE(is_zip(path));
+}
+
+TEST(ExportXlsx, ReplacesAnExistingFile) {
+  TempDir dir;
+  auto path = dir / "export.xlsx";
+  write_file(path, "alt");
+  ASSERT_TRUE(export_xlsx(path.string(), "S", {"A"}, {}, {}).ok());
+  EXPECT_TRUE(is_zip(path));
+}
+
+struct FailureCase {
+  const char* name;
+  std::string sheet;
+  std::vector<std::string> headers;
+  std::vector<std::vector<json>> rows;
+  std::vector<double> widths;
+  const char* error;
+};
+
+const FailureCase kFailureCases[] = {
+    {"name_of_32_characters",
+     std::string(32, 'x'),
+     {},
+     {},
+     {},
+     "Worksheet name exceeds Excel's limit of 31 characters."},
+    {"name_with_a_colon", "a:b", {}, {}, {}, "Worksheet name cannot contain invalid characters: '[ ] : * ? / \\'"},
+    {"name_starting_with_an_apostrophe", "'a", {}, {}, {}, "Worksheet name cannot start or end with an apostrophe."},
+    {"empty_name", "", {}, {}, {}, "Function parameter validation error."},
+    {"text_above_32767_characters",
+     "S",
+     {std::string(32768, 'a')},
+     {},
+     {},
+     "String exceeds Excel's limit of 32,767 characters."},
+    {"cell_beyond_the_last_column",
+     "S",
+     {},
+     {std::vector<json>(16385, json(1))},
+     {},
+     "Worksheet row or column index out of range."},
+    {"width_beyond_the_last_column",
+     "S",
+     {},
+     {},
+     std::vector<double>(70000, 1.0),
+     "Worksheet row or column index out of range."},
+};
+
+class XlsxFailure : public testing::TestWithParam<FailureCase> {};
+TEST_P(XlsxFailure, ReturnsTheWriterTextAndKeepsTheOldFile) {
+  TempDir dir;
+  auto path = dir / "export.xlsx";
+  write_file(path, "alt");
+  const FailureCase& c = GetParam();
+  auto result = export_xlsx(path.string(), c.sheet, c.headers, c.rows, c.widths);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().text, c.error);
+  EXPECT_EQ(read_file(path), "alt");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(All, XlsxFailure, testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportXlsx, NameOf31CharactersIsAccepted) {
+  TempDir dir;
+  EXPECT_TRUE(export_xlsx((dir / "a.xlsx").string(), std::string(31, 'x'), {}, {}, {}).ok());
+}
+
+TEST(ExportXlsx, MissingFolderFailsAndWritesNothing) {
+  TempDir dir;
+  auto result = export_xlsx((dir / "fehlt" / "a.xlsx").string(), "S", {}, {}, {});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().text, "Error creating output xlsx file. Usually a permissions error.");
+  EXPECT_EQ(entries_in(dir.path()), 0u);
+}
+
+}  // namespace
+}  // namespace morvane::finance

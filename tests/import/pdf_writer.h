@@ -1,0 +1,23 @@
+// pdf_writer.h: a small PDF 1.4 writer for test fixtures: Helvetica with WinAnsiEncoding, one
+// page per list of lines, lines top to bottom. A run of two or more blanks in a line starts a new
+// piece of text placed further right by the characters it skips, so printed columns stay apart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morvane::testing_pdf {
+
+using PageLines = std::vector<std::string>;  // UTF-8 lines of one page
+
+struct PdfOptions {
+  // A standard security handler whose user password is not empty: readers cannot open it.
+  bool password_protected = false;
+};
+
+std::string pdf_document(const std::vector<PageLines>& pages, const PdfOptions& options = {});
+
+// The UTF-8 text in WinAnsi (Windows-1252) bytes; characters it lacks become '?'.
+std::string to_win_ansi(const std::string& utf8);
+
+}  // namespace morvane::testing_pdf

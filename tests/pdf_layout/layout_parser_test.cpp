@@ -1,0 +1,112 @@
+#include "pdf_layout/layout_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf_layout/layout_fixture.h"
+#include "pdf_layout/layout_pipeline.h"
+
+namespace morvane::pdf_layout {
+namespace {
+
+using namespace testing_layout;
+using pdf_generic::ParseCandidate;
+
+ParseCandidate parse(std::vector<nlohmann::json> rows) {
+  std::vector<LayoutPage> pages = one_page(std::move(rows));
+  return parse_layout_rows(pages, layout_text_lines(pages));
+}
+
+nlohmann::json booking(const std::string& date, const std::string& text, std::vector<std::string> amounts,
+                       bool gap = false) {
+  std::vector<nlohmann::json> cells = {cell(date, 50), cell(text, 250, 180)};
+  double x = 400;
+  for (const std::string& a : amounts) cells.push_back(cell(a, x += 100));
+  return row(cells, gap);
+}
+
+TEST(LayoutParser, FreeAmountsGiveAmountAndBalance) {
+  ParseCandidate c = parse({booking("05.03.2024", "Miete", {"850,00", "1.234,56"}),
+                            booking("06.03.2024", "Strom", {"45,00", "9,99", "1.189,56"})});
+  ASSERT_EQ(c.items.size(), 2u);
+  EXPECT_EQ(c.items[0],
+            (pdf_generic::ParsedRow{"2024-03-05", "Miete", 850.0, "out", "05.03.2024   Miete   850,00   1.234,56"}));
+  EXPECT_EQ(c.items[1].amount, 45.0);
+}
+
+TEST(LayoutParser, ARowWhoseOnlyAmountIsInTheBalanceColumnCountsNowhere) {
+  ParseCandidate c = parse(
+      {row({cell("Datum", 50), cell("Text", 250), cell("Saldo", 500)}), booking("05.03.2024", "Miete", {"850,00"})});
+  EXPECT_TRUE(c.items.empty());
+  EXPECT_EQ(c.skipped, (pdf_generic::SkipCounts{0, 0}));
+}
+
+TEST(LayoutParser, ColumnsAndMarksDecideTheDirection) {
+  auto header = row({cell("Datum", 50), cell("Text", 250), cell("Soll", 500), cell("Haben", 600)});
+  ParseCandidate c = parse({header, booking("05.03.2024", "Gutschrift Lohn", {"850,00"}),
+                            row({cell("06.03.2024", 50), cell("Miete", 250, 180), cell("120,00 H", 700)}),
+                            row({cell("07.03.2024", 50), cell("Zinsen", 250, 180), cell("3,00", 600)})});
+  ASSERT_EQ(c.items.size(), 3u);
+  EXPECT_EQ(c.items[0].type, "out");  // unmarked in the debit column, whatever the words
+  EXPECT_EQ(c.items[1].type, "in");   // marked credit wherever it stands
+  EXPECT_EQ(c.items[2].type, "in");
+  EXPECT_TRUE(c.has_debit_credit_columns);
+}
+
+TEST(LayoutParser, AMinusSignMakesUnmarkedAmountsCredits) {
+  ParseCandidate c = parse({booking("05.03.2024", "Einkauf", {"-10,00"}), booking("06.03.2024", "Einkauf", {"20,00"})});
+  ASSERT_EQ(c.items.size(), 2u);
+  EXPECT_EQ(c.items[0].type, "out");
+  EXPECT_EQ(c.items[1].type, "in");
+}
+
+TEST(LayoutParser, YearsCompleteFromThePeriod) {
+  ParseCandidate c = parse({row({cell("Zeitraum 15.12.2023 – 14.01.2024", 300, 250)}), booking("20.12.", "A", {"1,00"}),
+                            booking("05.01.", "B", {"1,00"}), booking("05.01.24", "C", {"1,00"}),
+                            booking("31.02.2024", "D", {"1,00"})});
+  ASSERT_EQ(c.items.size(), 4u);
+  EXPECT_EQ(c.items[0].date, "2023-12-20");
+  EXPECT_EQ(c.items[1].date, "2024-01-05");
+  EXPECT_EQ(c.items[2].date, "2024-01-05");
+  EXPECT_EQ(c.items[3].date, "2024-02-31");
+  EXPECT_TRUE(parse({booking("20.12.", "A", {"1,00"})}).items.empty());
+}
+
+TEST(LayoutParser, PendingBeforeZero) {
+  ParseCandidate c = parse({row({cell("Vormerkungen", 100)}), booking("05.03.2024", "A", {"0,00"}),
+                            row({cell("Seite 2", 100)}), booking("06.03.2024", "B", {"0,00"})});
+  EXPECT_TRUE(c.items.empty());
+  EXPECT_EQ(c.skipped, (pdf_generic::SkipCounts{1, 1}));
+}
+
+TEST(LayoutParser, RunningBalanceFlipsAnUndecidedDirection) {
+  auto statement = [](const char* balance) {
+    return parse({row({cell("Alter Kontostand", 100), cell("100,00", 500)}),
+                  booking("05.03.2024", "Einkauf", {"30,00", balance}), booking("06.03.2024", "Einkauf", {"5,00"})});
+  };
+  EXPECT_EQ(statement("130,00").items.at(0).type, "in");
+  EXPECT_EQ(statement("70,00").items.at(0).type, "out");
+  ParseCandidate neither = statement("75,00");
+  EXPECT_EQ(neither.items.at(0).type, "out");
+  EXPECT_EQ(neither.items.at(1).type, "out");
+}
+
+TEST(LayoutParser, DescriptionFromContinuationRows) {
+  ParseCandidate c = parse({booking("05.03.2024", "Lastschrift", {"10,00"}),
+                            row({cell("06.03. Wertstellung", 100, 90), cell("EREF: 42", 250), cell("12345", 300)}),
+                            row({cell("06.03.", 100)}), row({cell("https://x.example", 100)}),
+                            booking("07.03.2024", std::string(95, 'x'), {"1,00"}), row({cell("Danach", 100)}, true)});
+  ASSERT_EQ(c.items.size(), 2u);
+  EXPECT_EQ(c.items[0].desc, "Lastschrift · Wertstellung");
+  EXPECT_EQ(c.items[1].desc, std::string(77, 'x') + "...");
+}
+
+TEST(LayoutParser, RawIsTheFirst120Characters) {
+  ParseCandidate c = parse({booking("05.03.2024", std::string(200, 'y'), {"10,00"})});
+  ASSERT_EQ(c.items.size(), 1u);
+  EXPECT_EQ(c.items[0].raw, "05.03.2024   " + std::string(107, 'y'));
+}
+
+}  // namespace
+}  // namespace morvane::pdf_layout
