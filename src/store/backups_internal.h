@@ -1,6 +1,7 @@
 // backups_internal.h: the folder listing, pruning and file operations that the backup commands,
-// the daily backup of db_unlock, db_reset and profile deletion share, and the steps of a restore.
-// Included only from inside src/store/.
+// the daily backup of db_unlock, db_reset, profile creation and deletion, db_setup and db_migrate
+// share: copies of a database file, and a database made beside the active one before it takes its
+// name. Included only from inside src/store/.
 #pragma once
 
 #include <cstdint>

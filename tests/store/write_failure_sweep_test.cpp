@@ -5,6 +5,7 @@
 // key the user got (the reply, or the one the next unlock leaves pending) recovers it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "base/file.h"
@@ -78,9 +79,12 @@ class WriteFailureSweep : public testing_files::DataFolderTest {
     end_hand_out_grace_for_testing();
     return opened[0];
   }
+
+  void sweep_rekeying(const std::function<Result<SecretString>(DbState&)>& command, bool unlocked);
 };
 
-TEST_F(WriteFailureSweep, PasswordChangeKeepsThePasswordAndTheKeyAPair) {
+// Sweeps a command that puts the database (2 rows under kOld, its key kOldKey) under kNew.
+void WriteFailureSweep::sweep_rekeying(const std::function<Result<SecretString>(DbState&)>& command, bool unlocked) {
   bool failed_after_the_rekey = false;
   for (size_t n : sweep_points(41, 600)) {
     fs::remove_all(dir_.path());
@@ -88,9 +92,11 @@ TEST_F(WriteFailureSweep, PasswordChangeKeepsThePasswordAndTheKeyAPair) {
     DbState state(db_path());
     ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 2));
     ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
-    ASSERT_NO_FATAL_FAILURE(put_in_slot(state, db_path(), kOld));
+    if (unlocked) {
+      ASSERT_NO_FATAL_FAILURE(put_in_slot(state, db_path(), kOld));
+    }
 
-    auto key = with_writes_failing_after(n, [&] { return db_change_password(state, kOld, kNew); });
+    auto key = with_writes_failing_after(n, [&] { return command(state); });
     if (!key.ok()) {
       EXPECT_EQ(key.error().text, "No space left on device (os error 28)") << n;
     }
@@ -101,27 +107,15 @@ TEST_F(WriteFailureSweep, PasswordChangeKeepsThePasswordAndTheKeyAPair) {
     }
     failed_after_the_rekey = failed_after_the_rekey || opened == kNew;
   }
-  ADD_FAILURE() << "the change never succeeded";
+  ADD_FAILURE() << "the command never succeeded";
+}
+
+TEST_F(WriteFailureSweep, PasswordChangeKeepsThePasswordAndTheKeyAPair) {
+  sweep_rekeying([](DbState& state) { return db_change_password(state, kOld, kNew); }, /*unlocked=*/true);
 }
 
 TEST_F(WriteFailureSweep, RecoveryKeepsThePasswordAndTheKeyAPair) {
-  bool failed_after_the_rekey = false;
-  for (size_t n : sweep_points(41, 600)) {
-    fs::remove_all(dir_.path());
-    fs::create_directories(dir_.path());
-    DbState state(db_path());
-    ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 2));
-    ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
-
-    auto key = with_writes_failing_after(n, [&] { return db_recover(state, kOldKey, kNew); });
-    std::string opened = check_next_start({kOld, kNew}, key.ok() ? key->view() : std::string_view(kOldKey), 2);
-    if (key.ok()) {
-      EXPECT_TRUE(failed_after_the_rekey) << "the sweep never failed the write of the recovery file";
-      return;
-    }
-    failed_after_the_rekey = failed_after_the_rekey || opened == kNew;
-  }
-  ADD_FAILURE() << "the recovery never succeeded";
+  sweep_rekeying([](DbState& state) { return db_recover(state, kOldKey, kNew); }, /*unlocked=*/false);
 }
 
 // A new profile: a failed create leaves nothing of its own behind, and the next create succeeds;
