@@ -1,7 +1,7 @@
 // The staged recovery file: "sealed:" hex(salt) ":" hex(nonce) ":" hex(sealed key), a line feed,
 // then the version 2 recovery text that step 3 puts in place. The key is sealed with a key that
-// Argon2id derives from the password, so the file gives nothing away to someone without the
-// password, and costs a guesser more than the database's own key derivation does.
+// Argon2id (memory-hard) derives from the password, so the file tells nothing to someone without
+// the password, and guessing the password from it costs no less than guessing it from the database.
 #include "store/recovery_staging.h"
 
 #include <sodium.h>
