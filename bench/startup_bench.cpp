@@ -3,17 +3,13 @@
 // loaded, and exits. Wall time is measured from fork to that report. And the time from pressing
 // "Entsperren" on the lock screen to the dashboard's first paint, on the page's own clock.
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "framework/gtk/xvfb_display.h"
+#include "probe_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,44 +20,9 @@ using morvane::gtk_test::XvfbDisplay;
 // line starting with `marker`, whose number is put into `*page_ms`; a negative value on failure.
 double run_probe(const std::string& display, const morvane::testing_support::TempDir& tmp, const char* script,
                  const std::string& marker, double* page_ms) {
-  int out[2];
-  if (::pipe(out) != 0) return -1;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    // No session bus and no accessibility bus: nothing the probe starts may outlive it.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    ::setenv("NO_AT_BRIDGE", "1", 1);
-    ::setenv("GTK_A11Y", "none", 1);
-    ::setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (tmp / "run").c_str(), 1);
-    if (script) {
-      ::execl(MORVANE_GTK_PROBE, "morvane_gtk_probe", "--script", script, static_cast<char*>(nullptr));
-    } else {
-      ::execl(MORVANE_GTK_PROBE, "morvane_gtk_probe", "--first-paint", static_cast<char*>(nullptr));
-    }
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[512];
-  double seconds = -1;
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<size_t>(n));
-    size_t at = text.find(marker);
-    if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      *page_ms = std::atof(text.c_str() + at + marker.size());
-      break;
-    }
-  }
-  ::close(out[0]);
-  ::waitpid(pid, nullptr, 0);
+  std::string line;
+  double seconds = morvane::bench::run_probe(display, tmp, {script, marker}, &line);
+  *page_ms = std::atof(line.c_str());
   return seconds;
 }
 

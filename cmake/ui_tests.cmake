@@ -16,10 +16,11 @@ add_test(NAME ui.entry_script_size
 if(MORVANE_BUILD_GTK AND TARGET morvane_gtk_probe)
   find_program(MORVANE_XVFB Xvfb)
   if(MORVANE_XVFB)
-    foreach(scenario security persistence finance migration profiles)
+    foreach(scenario security persistence finance migration profiles tabs restart)
       add_test(NAME ui.e2e.${scenario}
                COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/../tests/ui/ui_e2e.py"
-                       "$<TARGET_FILE:morvane_gtk_probe>" "${morvane_ui_dir}/node_modules/axe-core/axe.min.js"
+                       "$<TARGET_FILE:morvane_gtk_probe>" "$<TARGET_FILE:morvane>"
+                       "${morvane_ui_dir}/node_modules/axe-core/axe.min.js"
                        "${CMAKE_BINARY_DIR}/ui-screens" ${scenario})
       set_tests_properties(ui.e2e.${scenario} PROPERTIES TIMEOUT 900)
     endforeach()

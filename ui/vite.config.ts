@@ -1,9 +1,10 @@
 import { defineConfig } from "vite";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
+import { ocrAssets } from "./build/ocr-assets";
 import { productImages } from "./build/product-images";
 
 export default defineConfig({
-  plugins: [svelte(), productImages()],
+  plugins: [svelte(), productImages(), ocrAssets()],
   // The window loads the development server from here in development builds.
   server: { port: 1420, strictPort: true },
   build: {

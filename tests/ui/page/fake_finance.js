@@ -4,7 +4,9 @@
 (function () {
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.morvane;
   if (!handler) return;
-  var count = (window.__E2E_TX_COUNT__ = window.__E2E_TX_COUNT__ || 2000);
+  var count = typeof window.__E2E_TX_COUNT__ === "number" ? window.__E2E_TX_COUNT__ : 2000;
+  // When the driver lists the commands this build lacks, only those are answered here.
+  var standins = window.__E2E_STANDINS__;
   var accounts = [
     { id: 1, name: "Girokonto", bank: "Sparkasse", account_type: "checking", iban: "DE02120300000000202051", color: "#4f7cff", is_default: true, created_at: "2024-01-01T08:00:00" },
     { id: 2, name: "Tagesgeld", bank: "DKB", account_type: "savings", iban: "", color: "#16a34a", is_default: false, created_at: "2024-01-02T08:00:00" }
@@ -65,7 +67,7 @@
     get_all_snapshots: function () { return []; },
     export_csv: function () { return txs.length; },
     export_json: function () { return txs.length + " Transaktionen, " + goals.length + " Ziele, " + stats().length + " Kategorien"; },
-    "plugin:dialog|save": function (a) { window.__E2E_SAVE_DIALOG__ = a.options; return "/tmp/" + a.options.defaultPath; },
+    "plugin:dialog|save": function (a) { window.__E2E_SAVE_DIALOG__ = a.options; return (window.__E2E_SAVE_DIR__ || "/tmp") + "/" + a.options.defaultPath; },
     "plugin:autostart|is_enabled": function () { return false; },
     "plugin:autostart|enable": function () { return null; },
     "plugin:autostart|disable": function () { return null; }
@@ -76,7 +78,7 @@
     var m;
     try { m = JSON.parse(text); } catch (e) { return post(text); }
     var f = fake[m.cmd];
-    if (!f) return post(text);
+    if (!f || (standins && m.cmd.indexOf("plugin:") !== 0 && standins.indexOf(m.cmd) < 0)) return post(text);
     Promise.resolve()
       .then(function () { return f(m.args || {}); })
       .then(function (v) { window.__MORVANE__.__settle(m.id, true, v === undefined ? null : v); },

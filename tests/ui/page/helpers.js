@@ -91,7 +91,7 @@ async function openTab(id) {
 
 async function openSettings(section) {
   await openTab("settings");
-  click($(`[data-section=${section}]`), "settings section " + section);
+  click($(`#settings-tab-${section}`), "settings section " + section);
   await waitFor(() => $(`[data-section-panel=${section}]`), "settings " + section);
   await settle();
 }

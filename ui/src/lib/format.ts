@@ -81,3 +81,17 @@ export function todayIso(now: Date = new Date()): string {
   const d = String(now.getDate()).padStart(2, "0");
   return `${y}-${m}-${d}`;
 }
+
+// A share (0.25) as a percentage ("25 %" / "25%"), without decimals below ten percent points.
+export function formatPercent(share: number, lang: Lang): string {
+  return cached(`percent:${lang}`, () =>
+    new Intl.NumberFormat(locales[lang], { style: "percent", maximumFractionDigits: 1 }),
+  ).format(share);
+}
+
+// An amount for an input field: always two decimals, no currency sign ("23,90" / "23.90").
+export function formatAmountInput(amount: number, lang: Lang): string {
+  return cached(`amount:${lang}`, () =>
+    new Intl.NumberFormat(locales[lang], { minimumFractionDigits: 2, maximumFractionDigits: 2 }),
+  ).format(amount);
+}

@@ -13,6 +13,7 @@ export interface PluginMap {
     args: { options: { title?: string; multiple?: boolean; directory?: boolean; filters?: FileFilter[] } };
     reply: string | string[] | null;
   };
+  "plugin:notification|notify": { args: { options: { title: string; body?: string } }; reply: null };
   "plugin:autostart|enable": { args: Record<string, never>; reply: null };
   "plugin:autostart|disable": { args: Record<string, never>; reply: null };
   "plugin:autostart|is_enabled": { args: Record<string, never>; reply: boolean };

@@ -169,7 +169,7 @@ export interface LayoutCell {
 export interface LayoutRow {
   y: number;
   h: number;
-  gap: number;
+  gap: boolean; // a vertical gap to the row above
   cells: LayoutCell[];
 }
 

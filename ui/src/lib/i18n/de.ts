@@ -1,4 +1,6 @@
 // German texts: the first language, and the key set every other language must fill.
+import { deTabs } from "./de_tabs";
+
 export const de = {
   "app.name": "Morvane",
   "app.subtitle": "Dein persönlicher Finanzmanager",
@@ -39,7 +41,6 @@ export const de = {
     "Morvane läuft im Infobereich weiter. Über das Symbol dort öffnest du das Fenster wieder oder beendest das Programm.",
   "frame.screenFailed": "Dieser Bereich konnte nicht geladen werden.",
   "frame.notices": "Meldungen",
-  "placeholder.text": "Dieser Bereich kommt mit einer der nächsten Versionen von Morvane.",
 
   "start.failed": "Morvane konnte den Zustand der Datenbank nicht lesen.",
   "setup.title": "Willkommen bei Morvane",
@@ -342,4 +343,5 @@ export const de = {
   "error.channel": "Die Verbindung zum Programm fehlt. Bitte starte Morvane neu.",
   "error.frontend": "In der Oberfläche ist ein Fehler aufgetreten: {detail}",
   "error.other": "Das hat nicht geklappt: {detail}",
+  ...deTabs,
 };

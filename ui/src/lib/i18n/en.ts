@@ -1,5 +1,6 @@
 // English texts: every key of the German table, checked by the type.
 import type { de } from "./de";
+import { enTabs } from "./en_tabs";
 
 export const en: Record<keyof typeof de, string> = {
   "app.name": "Morvane",
@@ -41,7 +42,6 @@ export const en: Record<keyof typeof de, string> = {
     "Morvane keeps running in the notification area. Use its icon there to open the window again or to quit.",
   "frame.screenFailed": "This area could not be loaded.",
   "frame.notices": "Notices",
-  "placeholder.text": "This area arrives with one of the next versions of Morvane.",
 
   "start.failed": "Morvane could not read the state of the database.",
   "setup.title": "Welcome to Morvane",
@@ -337,4 +337,5 @@ export const en: Record<keyof typeof de, string> = {
   "error.channel": "The connection to the program is missing. Please restart Morvane.",
   "error.frontend": "An error occurred in the interface: {detail}",
   "error.other": "That did not work: {detail}",
+  ...enTabs,
 };

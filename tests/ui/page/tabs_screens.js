@@ -1,0 +1,246 @@
+// Every tab of the second part in the real window, with a picture of each screen: dashboard,
+// statement import (text, layout and OCR paths, a duplicate, booking), recurring payments,
+// goals, analysis with the assistant, simulator, notes with a reminder, updates and feedback.
+// Native commands this build lacks are answered by fake_tabs.js / fake_finance.js.
+await setupDatabase("Sicher123");
+await keepRecoveryKey();
+window.__E2E_SAVE_DIR__ = E2E.out;
+const seeded = await seedBookings();
+check(seeded.length > 40, "seeded bookings: " + seeded.length);
+const thisMonth = dayOfMonth(0, 1).slice(0, 7);
+
+// Dashboard: tiles, month navigation, the three views, the report as a PDF file. It opened
+// before the bookings were made; another tab and back loads it anew.
+await openTab("notes");
+await openTab("dashboard");
+await waitFor(() => $("[data-tile=income] .value"), "the tiles");
+check(/2\.800,00/.test($("[data-tile=income] .value").textContent), "income tile: " + $("[data-tile=income] .value").textContent);
+await waitFor(() => $("[data-panel=unusual] td.expense"), "the unusual booking");
+check(/Großeinkauf/.test($("[data-panel=unusual]").textContent), "the large grocery booking is unusual");
+check($$("[data-panel=budgets] li[data-state=over]").length > 0, "a budget is over its limit");
+await snap("dashboard");
+click($("[data-action=prev-month]"), "previous month");
+await settle();
+check($("#dash-month").value !== thisMonth, "moved to the month before");
+click($("[data-action=next-month]"), "next month");
+await settle();
+click($("#dash-view-comparison"), "month comparison");
+await waitFor(() => $("[data-table=comparison]"), "the comparison table");
+await snap("dashboard-comparison");
+click($("#dash-view-year"), "year overview");
+await waitFor(() => $$("[data-table=year] tbody tr").length === 13, "the year table");
+await snap("dashboard-year");
+click($("#dash-view-overview"), "overview");
+click($("[data-action=report]"), "monthly report");
+await waitFor(() => $$("[role=status] p").some((p) => /Monatsbericht wurde gespeichert/.test(p.textContent)), "the report notice", 30000);
+const reportFile = await call("read_binary_file", { path: `${E2E.out}/Morvane-Monatsbericht-${thisMonth}.pdf` });
+check(String.fromCharCode(...reportFile.slice(0, 5)) === "%PDF-", "the report is a PDF");
+
+// Import: a text statement with one booking already stored, reviewed and booked.
+const day = (d) => germanDate(dayOfMonth(0, d));
+const statementRows = [
+  [[50, "Kontoauszug Girokonto"]],
+  [[50, `${day(3)}`], [130, "Miete Wohnung"], [470, "-950,00"]],
+  [[50, `${day(4)}`], [130, "Buchhandlung Seitenweise"], [470, "-23,90"]],
+  [[50, `${day(6)}`], [130, "Erstattung Krankenkasse"], [470, "120,00"]],
+];
+const pdfPath = await writeFile(`${E2E.out}/statement.pdf`, pdfFixtures.textPdf([statementRows]));
+await openTab("transactions");
+window.__E2E_OPEN_PATH__ = pdfPath;
+click($("[data-action=import-pdf]"), "import PDF");
+await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr"), "the review dialog", 60000);
+await waitFor(() => !/gesucht/.test($("[data-screen=import-review]").textContent), "the duplicate check");
+const dupRows = $$("[data-table=review] tbody tr[data-duplicate=true]");
+check(dupRows.length === 1 && dupRows[0].querySelector("input[aria-label=Beschreibung]").value === "Miete Wohnung", "one duplicate marked: " + dupRows.length);
+check($("[data-saldo]") !== null, "the balance check is shown");
+await snap("import-review");
+click($("[data-action=book]"), "book");
+await waitFor(() => !$("dialog[open]"), "the review to close");
+const afterImport = await call("get_all_tx");
+check(afterImport.some((t) => t.desc === "Buchhandlung Seitenweise") && afterImport.filter((t) => t.desc === "Miete Wohnung" && t.date === dayOfMonth(0, 3)).length === 1,
+  "booked without the duplicate");
+await openTab("dashboard");
+await waitFor(() => /120,00|2\.920,00/.test($("[data-tile=income] .value").textContent), "the imported income on the dashboard");
+
+// The layout path: a statement whose text the native parsers do not take.
+const layoutPath = await writeFile(`${E2E.out}/statement-layout.pdf`, pdfFixtures.textPdf([statementRows]));
+await openTab("transactions");
+window.__E2E_OPEN_PATH__ = layoutPath;
+click($("[data-action=import-pdf]"), "import PDF by layout");
+await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr"), "the layout review", 60000);
+// The stand-in of pdf_parse refuses this file, so the layout path must read it; the native
+// parsers may read its text already.
+const via = $("[data-screen=import-review] .summary").textContent;
+const standins = window.__E2E_STANDINS__ || [];
+check(standins.includes("pdf_parse") ? /Seitenlayout/.test(via) : /Seitenlayout|Text des PDF/.test(via), "read by the layout path: " + via);
+click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
+await waitFor(() => !$("dialog[open]"), "the dialog to close");
+
+// The OCR path: a scanned statement, only an image.
+const scanned = await pdfFixtures.scannedPdf(["Kontoauszug", `${day(7)} Baeckerei Schmidt -6,80`, `${day(8)} Apotheke am Markt -14,20`]);
+window.__E2E_OPEN_PATH__ = await writeFile(`${E2E.out}/scanned.pdf`, scanned);
+click($("[data-action=import-pdf]"), "import the scanned PDF");
+await waitFor(() => $("[data-screen=import-progress]"), "the import progress");
+await waitFor(() => /Texterkennung/.test($("[data-screen=import-progress]")?.textContent || ""), "OCR progress", 60000);
+await snap("import-ocr-progress");
+await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") || $("[data-screen=import-model]"), "the OCR result", 180000);
+const ocrRows = $$("[data-table=review] input[aria-label=Beschreibung]").map((i) => i.value).join(" | ");
+check(/Apotheke/.test(ocrRows), "OCR read the scan: " + (ocrRows || (window.__E2E_RECORD__.ocrText || "").slice(0, 120)));
+check($("[data-screen=import-review]") && /Texterkennung/.test($("[data-screen=import-review] .summary").textContent), "reviewed from OCR");
+click($("dialog[open] footer .btn:not(.primary)"), "cancel");
+await waitFor(() => !$("dialog[open]"), "the dialog to close");
+
+// No booking anywhere: the local model is offered.
+window.__E2E_OPEN_PATH__ = await writeFile(`${E2E.out}/letter.pdf`, pdfFixtures.textPdf([[[[50, "Sehr geehrte Kundin, anbei Ihre Unterlagen."]]]]));
+click($("[data-action=import-pdf]"), "import a PDF without bookings");
+await waitFor(() => $("[data-screen=import-model]"), "the offer of the language model", 60000);
+await snap("import-model-offer");
+click($("dialog[open] footer .btn:not(.primary)"), "decline");
+await waitFor(() => !$("dialog[open]"), "the dialog to close");
+
+// Recurring payments: detected on the first visit, a switch, the forecast.
+await openTab("recurring");
+await waitFor(() => $$("[data-table=recurring] tbody tr").length > 0, "detected payments", 30000);
+const firstSwitch = $("[data-table=recurring] [role=switch]");
+click(firstSwitch, "switch a payment off");
+await waitFor(() => firstSwitch.getAttribute("aria-checked") === "false", "the switch");
+click(byText("button", "90 Tage"), "90-day forecast");
+await settle();
+check($$("[data-panel=forecast] .upcoming li").length >= 3, "forecast lists payments");
+await snap("recurring");
+
+// Savings goals: the plus button, progress and the monthly need.
+await openTab("goals");
+click($("[data-action=add-goal]"), "new goal");
+fill(await waitFor(() => $("#goal-name"), "the goal dialog"), "Fahrrad");
+fill($("#goal-target"), "2.000");
+fill($("#goal-current"), "500");
+const deadline = new Date();
+deadline.setMonth(deadline.getMonth() + 10);
+fill($("#goal-deadline"), isoDate(deadline));
+fill($("#goal-milestones"), "25, 50, 75");
+await snap("goal-dialog");
+$("#goal-form").requestSubmit();
+await waitFor(() => $("[data-goal=Fahrrad]"), "the goal card");
+check(/25 %/.test($("[data-goal=Fahrrad] .percent").textContent), "progress 25 %");
+check(/pro Monat/.test($("[data-goal=Fahrrad] .need").textContent), "the monthly saving need");
+await snap("goals");
+
+// Analysis: insights and the assistant (server start, model download with progress, answers).
+await call("set_setting", { key: "ai_enabled", value: "true" });
+await openTab("analysis");
+await waitFor(() => $$("[data-panel=insights] li").length > 0, "insights");
+check($("[data-insight='insight.budgetOver']") !== null, "a budget warning");
+check($("[data-insight='insight.topCategory']") !== null, "the largest spending category");
+click(await waitFor(() => $("[data-action=start-ollama]"), "the start button"), "start Ollama");
+click(await waitFor(() => $("[data-action=pull]"), "the download button", 30000), "download the model");
+await waitFor(() => $("[data-pull-status=downloading]"), "download progress");
+const bar = $("[data-panel=assistant-status] progress");
+check(bar && Number(bar.value) > 0, "progress bar moves: " + (bar && bar.value));
+await snap("analysis-download");
+await waitFor(() => !$("#chat-question").disabled, "the assistant to be ready", 30000);
+for (const q of ["Wofür gebe ich am meisten aus?", "Und mehr dazu?"]) {
+  fill($("#chat-question"), q);
+  $(".ask").requestSubmit();
+  await waitFor(() => $$("[data-chat-id]").some((e) => e.querySelector(".q").textContent.includes(q)) && !$("[aria-busy=true]"), "the answer to " + q, 30000);
+}
+await settle();
+const answers = $$("[data-chat-id] .answer");
+check(answers.length === 2 && answers[1].querySelector("strong") && answers[1].querySelector("li"), "the answer as markup");
+check(!answers.some((a) => a.querySelector("img, script")) && !window.__E2E_XSS__, "nothing of the answer ran");
+const contexts = window.__E2E_RECORD__.contexts;
+if (contexts.length === 2) {
+  const second = JSON.parse(contexts[1]);
+  check(second.letzteGespraeche && second.letzteGespraeche[0].frage === "Wofür gebe ich am meisten aus?", "the recent exchange is in the context");
+  check(second.aktuellerMonat && second.aktuellerMonat.einnahmen > 0, "the month's figures are in the context");
+}
+await snap("analysis");
+
+// Simulator: horizon, sliders, an event, scenarios saved, renamed, compared and deleted.
+await openTab("simulator");
+const months = await waitFor(() => $("#sim-months"), "the simulator");
+months.value = "24";
+months.dispatchEvent(new Event("input", { bubbles: true }));
+const income = $("#sim-income");
+income.value = "10";
+income.dispatchEvent(new Event("input", { bubbles: true }));
+fill($("#ev-month"), "3");
+fill($("#ev-amount"), "1.500");
+fill($("#ev-label"), "Neues Fahrrad");
+$(".event-form").requestSubmit();
+await settle();
+check(/Nach 24 Monaten/.test($("[data-figure=end]").textContent), "24 months projected");
+for (const name of ["Basis", "Sparsam"]) {
+  click($("[data-action=save-scenario]"), "save scenario");
+  fill(await waitFor(() => $("#scenario-name"), "the name dialog"), name);
+  $("#scenario-form").requestSubmit();
+  await waitFor(() => $$("[data-table=scenarios] tbody tr").some((r) => r.textContent.includes(name)), "scenario " + name);
+  if (name === "Basis") {
+    const exp = $("#sim-expenses");
+    exp.value = "-20";
+    exp.dispatchEvent(new Event("input", { bubbles: true }));
+  }
+}
+click($("button[aria-label='„Basis“ umbenennen']"), "rename");
+fill(await waitFor(() => $("#scenario-name"), "the rename dialog"), "Basis alt");
+$("#scenario-form").requestSubmit();
+await waitFor(() => $$("[data-table=scenarios] td").some((td) => td.textContent.startsWith("Basis alt")), "renamed");
+for (const box of $$("[data-table=scenarios] input[type=checkbox]")) click(box, "compare");
+await settle();
+await snap("simulator");
+click($("button[aria-label='„Sparsam“ löschen']"), "delete scenario");
+click(await waitFor(() => $("dialog[open] .danger"), "the question"), "confirm");
+await waitFor(() => $$("[data-table=scenarios] tbody tr").length === 1, "one scenario left");
+check((await call("scenarios_list")).length === 1, "stored scenarios");
+
+// Notes: a note, a task ticked off, a reminder that is due and raises a notification.
+await openTab("notes");
+async function addNote(kind, title, extra = () => {}) {
+  click($("[data-action=add-note]"), "new entry");
+  const kindSelect = await waitFor(() => $("#note-kind"), "the note dialog");
+  kindSelect.value = kind;
+  kindSelect.dispatchEvent(new Event("change", { bubbles: true }));
+  await settle();
+  fill($("#note-title"), title);
+  extra();
+  $("#note-form").requestSubmit();
+  await waitFor(() => $(`[data-note='${title}']`), "entry " + title);
+}
+await addNote("note", "Steuerunterlagen sammeln", () => fill($("#note-body"), "Belege für 2024"));
+await addNote("todo", "Kündigung Fitnessstudio");
+const past = new Date(Date.now() - 5 * 60000);
+await addNote("reminder", "Kfz-Versicherung prüfen", () => {
+  fill($("#note-date"), isoDate(past));
+  fill($("#note-time"), `${String(past.getHours()).padStart(2, "0")}:${String(past.getMinutes()).padStart(2, "0")}`);
+});
+click($("[data-note='Kündigung Fitnessstudio'] input[type=checkbox]"), "tick the task");
+await waitFor(() => window.__E2E_RECORD__.notifications.some((n) => /Kfz-Versicherung/.test(n.title)), "the reminder's notification", 20000);
+await waitFor(() => /erinnert/.test($("[data-note='Kfz-Versicherung prüfen']").textContent), "the reminder marked as told");
+await snap("notes");
+click($("#note-filter-todo"), "filter tasks");
+await settle();
+check($$(".notes li").length === 1 && $("[data-kind=todo].done"), "tasks only, ticked");
+await snap("notes-tasks");
+
+// Settings: an update found, downloaded with progress, installed; feedback with a picture.
+await openSettings("updates");
+click($("[data-action=update-check]"), "check for updates");
+click(await waitFor(() => $("[data-action=update-download]"), "the update offer", 30000), "download");
+await waitFor(() => Number($("[data-progress]")?.dataset.progress) > 0, "download progress");
+await snap("settings-update-progress");
+click(await waitFor(() => $("[data-action=update-install]"), "the install button", 30000), "install");
+await waitFor(() => window.__E2E_RECORD__.installs === 1 || $("[data-action=update-install]")?.disabled, "the install", 30000);
+check(window.__E2E_RECORD__.updateLang === undefined || window.__E2E_RECORD__.updateLang === "de", "update check in the language");
+await snap("settings-update");
+await openSettings("feedback");
+fill($("#fb-email"), "anna@example.org");
+fill($("#fb-subject"), "Lob");
+fill($("#fb-message"), "Die Importprüfung gefällt mir.");
+click($("[data-panel=feedback] input[type=checkbox]"), "with a screenshot");
+await snap("settings-feedback");
+click($("[data-action=send-feedback]"), "send feedback");
+await waitFor(() => $$("[role=status] p").some((p) => /Feedback wurde gesendet/.test(p.textContent)), "the feedback notice", 60000);
+// What the maker's service received is checked by the driver when the real command sends it.
+const sent = window.__E2E_RECORD__.feedback[0];
+if (sent) check(sent.subject === "Lob" && typeof sent.screenshot === "string" && sent.screenshot.length > 1000, "feedback with a screenshot");
+return report();

@@ -1,0 +1,59 @@
+import { describe, expect, it } from "vitest";
+import { layoutPage, layoutText, pageHasText, type TextItem } from "./layout";
+
+// A text item as the renderer reports it: baseline at (x, y) from the bottom-left corner.
+const item = (str: string, x: number, y: number, width: number, height = 10): TextItem => ({
+  str, transform: [height, 0, 0, height, x, y], width, height,
+});
+const pageHeight = 842;
+
+describe("layout pages from renderer text items", () => {
+  it("groups items into rows top to bottom and cells left to right", () => {
+    const page = layoutPage(
+      [
+        item("850,00", 480, 700, 30),
+        item("03.01.", 40, 700, 26),
+        item("Miete", 100, 700.6, 25),
+        item("Kontostand", 40, 760, 50),
+      ],
+      pageHeight,
+    );
+    expect(page.rows.map((r) => r.cells.map((c) => c.t))).toEqual([["Kontostand"], ["03.01.", "Miete", "850,00"]]);
+    const amount = page.rows[1].cells[2];
+    expect(amount.x0).toBe(480);
+    expect(amount.x1).toBe(510);
+  });
+
+  it("joins pieces a word space apart and keeps columns apart", () => {
+    const page = layoutPage(
+      [item("Kartenzahlung", 100, 500, 60), item("REWE", 162.5, 500, 22), item("1.234", 300, 500, 22), item(",56", 322, 500, 12)],
+      pageHeight,
+    );
+    expect(page.rows[0].cells).toEqual([
+      { t: "Kartenzahlung REWE", x0: 100, x1: 184.5 },
+      { t: "1.234,56", x0: 300, x1: 334 },
+    ]);
+  });
+
+  it("marks a row that follows a vertical gap, and only those", () => {
+    const page = layoutPage(
+      [item("a", 40, 800, 5), item("b", 40, 788, 5), item("c", 40, 740, 5)],
+      pageHeight,
+    );
+    expect(page.rows.map((r) => r.gap)).toEqual([false, false, true]);
+    expect(page.rows[0].y).toBeCloseTo(32);
+    expect(page.rows[0].h).toBe(10);
+  });
+
+  it("drops blank items and tells a page without text", () => {
+    const blank = [item("  ", 40, 700, 5), item("", 60, 700, 0)];
+    expect(layoutPage(blank, pageHeight).rows).toEqual([]);
+    expect(pageHasText(blank)).toBe(false);
+    expect(pageHasText([...blank, item("x", 1, 1, 1)])).toBe(true);
+  });
+
+  it("gives the rows as text with cells three blanks apart", () => {
+    const page = layoutPage([item("03.01.", 40, 700, 26), item("850,00", 480, 700, 30)], pageHeight);
+    expect(layoutText([page, page])).toBe("03.01.   850,00\n03.01.   850,00");
+  });
+});

@@ -1,0 +1,106 @@
+// Positioned statement text for the layout import: the text items of one rendered PDF page
+// (as the PDF renderer reports them) grouped into rows from top to bottom, and each row into
+// cells from left to right. Pieces that follow each other closer than a word space join into
+// one cell, so that "1.234,56" or "Miete Mai" stay whole while columns stay apart.
+import type { LayoutCell, LayoutPage, LayoutRow } from "../api/records";
+
+// The part of a renderer text item that the grouping needs: transform[4] and [5] are the
+// baseline's x and y in page units (y grows upwards), height the font size.
+export interface TextItem {
+  str: string;
+  transform: number[];
+  width: number;
+  height: number;
+}
+
+interface Piece {
+  t: string;
+  x0: number;
+  x1: number;
+  top: number; // distance of the baseline from the page's top edge
+  h: number;
+}
+
+// Baselines closer than this share a row: a fraction of the font size, at least one unit.
+const kSameRowFraction = 0.45;
+// A horizontal distance below this fraction of the font size is a word space, not a column.
+const kWordSpaceFraction = 0.35;
+// A vertical distance larger than this many row heights is a gap between blocks.
+const kGapRows = 1.8;
+
+function pieces(items: readonly TextItem[], pageHeight: number): Piece[] {
+  const out: Piece[] = [];
+  for (const item of items) {
+    if (!item.str || !item.str.trim() || item.transform.length < 6) continue;
+    const h = Math.abs(item.height) || Math.abs(item.transform[3]) || 1;
+    const x0 = item.transform[4];
+    out.push({ t: item.str, x0, x1: x0 + Math.max(0, item.width), top: pageHeight - item.transform[5], h });
+  }
+  return out;
+}
+
+function rowsOf(list: Piece[]): Piece[][] {
+  const sorted = [...list].sort((a, b) => a.top - b.top || a.x0 - b.x0);
+  const rows: Piece[][] = [];
+  let current: Piece[] = [];
+  let rowTop = 0;
+  let rowH = 0;
+  for (const p of sorted) {
+    const tolerance = Math.max(1, kSameRowFraction * Math.max(rowH, p.h));
+    if (current.length && Math.abs(p.top - rowTop) <= tolerance) {
+      current.push(p);
+      rowH = Math.max(rowH, p.h);
+    } else {
+      if (current.length) rows.push(current);
+      current = [p];
+      rowTop = p.top;
+      rowH = p.h;
+    }
+  }
+  if (current.length) rows.push(current);
+  return rows;
+}
+
+function cellsOf(row: Piece[]): LayoutCell[] {
+  const sorted = [...row].sort((a, b) => a.x0 - b.x0);
+  const cells: LayoutCell[] = [];
+  let last: (LayoutCell & { h: number }) | null = null;
+  for (const p of sorted) {
+    const space = p.x0 - (last?.x1 ?? 0);
+    if (last && space <= kWordSpaceFraction * Math.max(last.h, p.h)) {
+      // Pieces that touch join without a blank; a word space becomes one blank.
+      const joiner = space > 0.08 * p.h && !last.t.endsWith(" ") && !p.t.startsWith(" ") ? " " : "";
+      last.t += joiner + p.t;
+      last.x1 = Math.max(last.x1, p.x1);
+      last.h = Math.max(last.h, p.h);
+    } else {
+      last = { t: p.t, x0: p.x0, x1: p.x1, h: p.h };
+      cells.push(last);
+    }
+  }
+  return cells.map(({ t, x0, x1 }) => ({ t, x0, x1 }));
+}
+
+export function layoutPage(items: readonly TextItem[], pageHeight: number): LayoutPage {
+  const rows: LayoutRow[] = [];
+  let previous: { y: number; h: number } | null = null;
+  for (const row of rowsOf(pieces(items, pageHeight))) {
+    const h = Math.max(...row.map((p) => p.h));
+    const baseline = Math.min(...row.map((p) => p.top));
+    const y = baseline - h; // the row's top edge
+    const gap = previous !== null && y - (previous.y + previous.h) > (kGapRows - 1) * Math.max(h, previous.h);
+    rows.push({ y, h, gap, cells: cellsOf(row) });
+    previous = { y, h };
+  }
+  return { rows };
+}
+
+// A page without any text is a scanned image: the OCR engine has to read it.
+export function pageHasText(items: readonly TextItem[]): boolean {
+  return items.some((item) => item.str.trim().length > 0);
+}
+
+// The page's rows as plain lines, cells joined by three blanks as the native side joins them.
+export function layoutText(pages: readonly LayoutPage[]): string {
+  return pages.map((p) => p.rows.map((r) => r.cells.map((c) => c.t).join("   ")).join("\n")).join("\n");
+}

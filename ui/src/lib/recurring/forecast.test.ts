@@ -1,0 +1,40 @@
+import { describe, expect, it } from "vitest";
+import type { Recurring } from "../api/records";
+import { forecast, mergeDetected } from "./forecast";
+
+let id = 0;
+const rec = (over: Partial<Recurring>): Recurring => ({
+  id: ++id, desc_pattern: "miete wohnung", category: "Miete", avg_amount: 800, type: "out", interval_days: 30,
+  last_seen: "2024-03-01", next_expected: "2024-03-31", confidence: 0.9, active: true, account_id: 1, paused_until: null,
+  ...over,
+});
+
+describe("recurring payment forecast", () => {
+  it("lists every expected date in the window and sums both directions", () => {
+    const f = forecast([rec({}), rec({ desc_pattern: "gehalt", type: "in", avg_amount: 2500, next_expected: "2024-03-28" })], "2024-03-20", 30);
+    expect(f.items.map((i) => [i.date, i.recurring.desc_pattern])).toEqual([["2024-03-28", "gehalt"], ["2024-03-31", "miete wohnung"]]);
+    expect([f.income, f.expenses, f.net]).toEqual([2500, 800, 1700]);
+    expect(forecast([rec({})], "2024-03-20", 90).items.map((i) => i.date)).toEqual(["2024-03-31", "2024-04-30", "2024-05-30"]);
+  });
+
+  it("moves a passed date on by whole intervals and skips a pause", () => {
+    expect(forecast([rec({ next_expected: "2024-01-01" })], "2024-03-20", 30).items.map((i) => i.date)).toEqual(["2024-03-31"]);
+    expect(forecast([rec({ paused_until: "2024-04-15" })], "2024-03-20", 60).items.map((i) => i.date)).toEqual(["2024-04-30"]);
+  });
+
+  it("leaves out switched-off payments and unreadable dates", () => {
+    expect(forecast([rec({ active: false }), rec({ next_expected: "bald" })], "2024-03-20", 90).items).toEqual([]);
+  });
+
+  it("keeps the user's switch and category when detecting again, and hand-made payments", () => {
+    const kept = rec({ active: false, category: "Wohnen", confidence: 0.8 });
+    const manual = rec({ desc_pattern: "zeitung", confidence: 1 });
+    const gone = rec({ desc_pattern: "alt", confidence: 0.5 });
+    const merged = mergeDetected([kept, manual, gone], [rec({ id: 0, avg_amount: 810 }), rec({ id: 0, desc_pattern: "neu" })]);
+    expect(merged.map((r) => [r.desc_pattern, r.active, r.category, r.avg_amount])).toEqual([
+      ["miete wohnung", false, "Wohnen", 810],
+      ["neu", true, "Miete", 800],
+      ["zeitung", true, "Miete", 800],
+    ]);
+  });
+});
