@@ -52,7 +52,8 @@ class ConnGuard {
 };
 
 // Fails with kLockedText while locked, and with the poisoned-lock text (after one ERROR line with
-// source "get_conn", unless db_path is poisoned too) when `conn` is poisoned.
+// source "get_conn", unless db_path is poisoned too) when `conn` is poisoned. Ends the grace of
+// the recovery keys handed out before it (recovery_staging.h).
 Result<ConnGuard> get_conn(DbState& state);
 
 // A copy of the active database path, or the poisoned-lock text.

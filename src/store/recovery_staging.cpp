@@ -153,6 +153,7 @@ class HandedOut {
         entries_.pop_front();
       }
     }
+    if (due.empty()) return;
     std::lock_guard<std::mutex> staging(staging_lock());
     for (const Entry& entry : due) {
       auto staged = read_staged(entry.db_path);
@@ -256,10 +257,6 @@ std::optional<IssuedKey> settle_staged_recovery(const fs::path& db_path, const S
   return IssuedKey{std::move(**key), std::move((*staged)->recovery_text)};
 }
 
-#ifdef MORVANE_TEST_HOOKS
-void end_hand_out_grace_for_testing() {
-  HandedOut::instance().remove_due(std::chrono::steady_clock::time_point::max());
-}
-#endif
+void end_hand_out_grace() { HandedOut::instance().remove_due(std::chrono::steady_clock::time_point::max()); }
 
 }  // namespace morvane::store

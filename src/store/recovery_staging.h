@@ -16,7 +16,9 @@
 //              migration, restore, a new profile). Afterwards exactly one of the old and the new
 //              password opens it.
 //   3. adopt   the staged text replaces "<stem>.recovery" (temporary file, sync, rename).
-//   4. hand out the command replies with the key; the staged file stays kHandOutGrace longer.
+//   4. hand out the command replies with the key. The staged file stays until the front end is
+//              seen going on past the reply: a later command reaching the open connection
+//              (get_conn), or kHandOutGrace, whichever comes first.
 //
 // A kill between 2 and the end of that grace leaves the new password with the staged file beside
 // it. The next db_unlock settles it with the password that has just opened the database
@@ -24,8 +26,8 @@
 // so the staged text is adopted (again, if need be) and the key is left pending for
 // recovery_take_pending, since the reply may never have reached the user; when it does not, the
 // change never happened and the staged file is removed. A key handed out by
-// recovery_take_pending keeps its staged file for the same grace, so a kill before the key has
-// been seen hands it out again at the next unlock. Within one process a key is never handed out
+// recovery_take_pending keeps its staged file in the same way, so a kill before the key has been
+// seen hands it out again at the next unlock. Within one process a key is never handed out
 // twice: an unlock that finds the staged file of a key this process has handed out removes it.
 //
 // A command that fails after step 2 keeps the staged file (the next unlock hands its key out);
@@ -57,14 +59,18 @@ Result<IssuedKey> stage_recovery(const std::filesystem::path& db_path, const Sec
 // Step 3: the staged text becomes the recovery file; the staged file stays.
 Result<void> adopt_staged_recovery(const std::filesystem::path& db_path);
 
-// How long a staged file outlives the hand-out of its key: time for the reply to reach the
-// window and the user to see it.
+// How long a staged file outlives the hand-out of its key at most: time for the reply to reach
+// the window and the user to see it.
 inline constexpr std::chrono::seconds kHandOutGrace{10};
 
-// Step 4: the key of `recovery_text` is being handed out. Its staged file is removed once
-// kHandOutGrace has passed, if it still stages that text then (a later command may have staged
-// another one since), on a thread of its own.
+// Step 4: the key of `recovery_text` is being handed out. Its staged file is removed when the
+// grace ends (by end_hand_out_grace, or on a thread of its own once kHandOutGrace has passed), if
+// it still stages that text then: a later command may have staged another one since.
 void hand_out_staged_recovery(const std::filesystem::path& db_path, const std::string& recovery_text);
+
+// Ends the grace of every key handed out so far: the front end has gone on past their replies.
+// Cheap when there is none; called by get_conn.
+void end_hand_out_grace();
 
 // The way back when the change did not happen: the staged file goes now.
 void drop_staged_recovery(const std::filesystem::path& db_path);
@@ -74,10 +80,5 @@ void drop_staged_recovery(const std::filesystem::path& db_path);
 // then gone, and so it is when this process has handed its key out already). A staged file that
 // cannot be read, or a recovery file that cannot be written, stays for the next unlock.
 std::optional<IssuedKey> settle_staged_recovery(const std::filesystem::path& db_path, const SecretString& password);
-
-#ifdef MORVANE_TEST_HOOKS
-// Ends the grace of every key handed out so far, now, on the calling thread.
-void end_hand_out_grace_for_testing();
-#endif
 
 }  // namespace morvane::store

@@ -27,7 +27,7 @@ class PrivateFiles : public testing_files::DataFolderTest {
   void SetUp() override { old_mask_ = ::umask(022); }
   void TearDown() override {
     ::umask(old_mask_);
-    end_hand_out_grace_for_testing();
+    end_hand_out_grace();
     DataFolderTest::TearDown();
   }
   mode_t old_mask_ = 0;

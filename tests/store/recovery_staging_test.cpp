@@ -33,7 +33,7 @@ class Staging : public testing_files::DataFolderTest {
     old_recovery_ = read_file(recovery_file());
   }
   void TearDown() override {
-    end_hand_out_grace_for_testing();
+    end_hand_out_grace();
     DataFolderTest::TearDown();
   }
   fs::path recovery_file() const { return recovery_path_for(db_path()); }
@@ -121,10 +121,10 @@ TEST_F(Staging, TheGraceRemovesOnlyTheStagedFileOfTheKeyHandedOut) {
   hand_out_staged_recovery(db_path(), first->recovery_text);
   auto second = stage_recovery(db_path(), kNew);  // a later command stages anew within the grace
   ASSERT_TRUE(second.ok());
-  end_hand_out_grace_for_testing();
+  end_hand_out_grace();
   EXPECT_EQ(read_file(staged_file()).substr(read_file(staged_file()).find('\n') + 1), second->recovery_text);
   hand_out_staged_recovery(db_path(), second->recovery_text);
-  end_hand_out_grace_for_testing();
+  end_hand_out_grace();
   EXPECT_FALSE(fs::exists(staged_file()));
 }
 
@@ -145,7 +145,7 @@ TEST_F(Staging, AChangeThatFailsAfterTheRekeyHandsItsKeyOutAtTheNextUnlock) {
   EXPECT_TRUE(opens_recovery(**key, kNew));
   EXPECT_EQ(tx_count(db_path(), kNew), 2);
   EXPECT_FALSE(recovery_take_pending(next_start)->has_value());
-  end_hand_out_grace_for_testing();
+  end_hand_out_grace();
   EXPECT_FALSE(fs::exists(staged_file()));
 
   DbState third_start(db_path());
@@ -162,7 +162,7 @@ TEST_F(Staging, AReplyFollowedByAKillWithinTheGraceIsHandedOutAgain) {
   ASSERT_TRUE(fs::exists(staged_file()));
   // Another process knows nothing of this one's hand-outs: its unlock reads only the files.
   std::string staged = read_file(staged_file());
-  end_hand_out_grace_for_testing();
+  end_hand_out_grace();
   write_file(staged_file(), staged);
 
   DbState next_start(db_path());
@@ -170,6 +170,20 @@ TEST_F(Staging, AReplyFollowedByAKillWithinTheGraceIsHandedOutAgain) {
   auto again = recovery_take_pending(next_start);
   ASSERT_TRUE(again.ok() && again->has_value());
   EXPECT_TRUE(**again == replied->view());
+}
+
+// The front end that goes on to use the database has seen the reply: the key's staged file goes,
+// and a later start does not show the key again.
+TEST_F(Staging, ACommandOnTheConnectionAfterTheReplyEndsTheGrace) {
+  ASSERT_NO_FATAL_FAILURE(put_in_slot(state_, db_path(), kOld));
+  ASSERT_TRUE(db_change_password(state_, kOld, kNew).ok());
+  ASSERT_TRUE(fs::exists(staged_file()));
+  ASSERT_TRUE(get_conn(state_).ok());
+  EXPECT_FALSE(fs::exists(staged_file()));
+
+  DbState next_start(db_path());
+  ASSERT_TRUE(db_unlock(next_start, kNew).ok());
+  EXPECT_FALSE(recovery_take_pending(next_start)->has_value());
 }
 
 TEST_F(Staging, AnUnlockInTheSameProcessDoesNotHandTheKeyOutTwice) {
@@ -195,7 +209,7 @@ TEST_F(Staging, AnUpgradedKeyStaysOnDiskUntilItIsTaken) {
   ASSERT_TRUE(key.ok() && key->has_value());
   EXPECT_TRUE(**key == upgraded->key.view());
   EXPECT_TRUE(opens_recovery(**key, kOld));
-  end_hand_out_grace_for_testing();
+  end_hand_out_grace();
   EXPECT_FALSE(fs::exists(staged_file()));
 }
 

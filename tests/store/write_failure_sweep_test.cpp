@@ -54,7 +54,7 @@ std::vector<size_t> sweep_points(size_t step, size_t limit) {
 class WriteFailureSweep : public testing_files::DataFolderTest {
  protected:
   void TearDown() override {
-    end_hand_out_grace_for_testing();
+    end_hand_out_grace();
     DataFolderTest::TearDown();
   }
 
@@ -76,7 +76,7 @@ class WriteFailureSweep : public testing_files::DataFolderTest {
     SecretString key(pending.ok() && pending->has_value() ? (*pending)->view() : newest);
     auto stored = recovery_read(db_path(), key);
     EXPECT_TRUE(stored.ok() && *stored == opened[0]) << "the newest key does not recover the database";
-    end_hand_out_grace_for_testing();
+    end_hand_out_grace();
     return opened[0];
   }
 
