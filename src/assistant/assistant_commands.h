@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "import/records.h"
 #include "assistant/ollama.h"
 #include "base/result.h"
 #include "framework/app_handle.h"
+#include "import/records.h"
 #include "json/record_fields.h"
 
 namespace morvane::assistant {
