@@ -8,6 +8,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "framework/console_line_reader.h"
 #include "json/writer.h"
 
 namespace morvane::framework::console {
@@ -202,7 +203,16 @@ int ConsoleHost::run(int input_fd) {
     std::cerr << "morvane: the application could not be set up: " << setup.error().text << std::endl;
     return 1;
   }
-  std::string buffer;
+  LineReader reader(kMaxLineBytes);
+  auto serve = [this](std::string_view line, bool too_long) {
+    if (too_long) {
+      MalformedLine refused = too_long_line();
+      writer_.write(err_line(refused.id, json::string_text(refused.error)));
+    } else {
+      handle_line(line);
+    }
+    return !app_.exit_code();
+  };
   char chunk[65536];
   for (;;) {
     if (auto code = app_.exit_code()) return *code;
@@ -220,17 +230,9 @@ int ConsoleHost::run(int input_fd) {
       break;
     }
     if (n == 0) break;
-    buffer.append(chunk, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t nl; (nl = buffer.find('\n', start)) != std::string::npos; start = nl + 1) {
-      std::string_view line(buffer.data() + start, nl - start);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      handle_line(line);
-      if (app_.exit_code()) return *app_.exit_code();
-    }
-    buffer.erase(0, start);
+    if (!reader.feed(std::string_view(chunk, static_cast<size_t>(n)), serve)) return *app_.exit_code();
   }
-  if (!buffer.empty()) handle_line(buffer);  // a last line without its line break
+  if (!reader.finish(serve)) return *app_.exit_code();  // a last line without its line break
   return finish_at_end_of_input();
 }
 

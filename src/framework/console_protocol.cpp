@@ -91,11 +91,17 @@ InputLine read_object(Json& object) {
 }  // namespace
 
 std::optional<InputLine> parse_input_line(std::string_view line) {
+  // The JSON reader would take a NUL for the end of the text and run what stands before it.
+  if (line.find('\0') != std::string_view::npos) return malformed("null", "the line holds a NUL byte");
   if (is_blank(line)) return std::nullopt;
   Json parsed = Json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) return malformed("null", "not valid JSON");
   if (!parsed.is_object()) return malformed("null", "expected a JSON object");
   return read_object(parsed);
+}
+
+MalformedLine too_long_line() {
+  return malformed("null", "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
 }
 
 std::string ok_line(std::string_view id, std::string_view reply_json) {

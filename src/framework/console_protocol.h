@@ -15,8 +15,13 @@
 // exactly as the command produced them. A line that cannot be read gets one err line with a text
 // beginning "malformed line: " and the line's id, or null when no integer id could be read. Blank
 // lines are skipped. This is a stable interface: scripts and tests outside the program use it.
+//
+// A line holds at most kMaxLineBytes (67,108,864 bytes, 64 MiB) before its line break and no NUL
+// byte. A longer line, or one with a NUL anywhere, is refused as a whole with a "malformed line: "
+// error (id null), and the lines after it are served as usual.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +48,13 @@ struct MalformedLine {
 };
 using InputLine = std::variant<CommandLine, ControlLine, MalformedLine>;
 
+inline constexpr size_t kMaxLineBytes = size_t{64} * 1024 * 1024;
+
 // Nothing for a blank line.
 std::optional<InputLine> parse_input_line(std::string_view line);
+
+// The answer to a line longer than kMaxLineBytes.
+MalformedLine too_long_line();
 
 std::string ok_line(std::string_view id, std::string_view reply_json);
 std::string err_line(std::string_view id, std::string_view error_json);

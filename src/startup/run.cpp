@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "commands/dispatcher.h"
@@ -43,19 +44,29 @@ int exec_desktop(char** argv) {
   return 2;
 }
 
-int run_host(HostKind host, framework::App& app, const DesktopHost& desktop) {
+int run_host(HostKind host, framework::App& app, const DesktopHost& desktop, ShowRequests* show_requests) {
   int code;
   if (host == HostKind::kConsole) {
     framework::console::ConsoleHost console(app, std::cout);
     code = console.run(0);
   } else {
-    code = desktop(app);
+    code = desktop(app, show_requests);
   }
   std::cout.flush();
   // Tasks still running after an exit request are abandoned with the process, as a window
   // application's would be; waiting for them could hang the exit.
   if (host == HostKind::kDesktop || !app.workers().wait_idle_for(std::chrono::milliseconds(0))) std::_Exit(code);
   return code;
+}
+
+// A start that found the folder locked: the desktop asks the running program for its window.
+int already_running(HostKind host, const std::filesystem::path& data_dir) {
+  if (host == HostKind::kDesktop && ask_running_to_show(data_dir)) {
+    std::cerr << "morvane: " << kShownText << std::endl;
+    return 0;
+  }
+  std::cerr << "morvane: " << already_running_text(data_dir) << std::endl;
+  return kAlreadyRunningExitCode;
 }
 
 }  // namespace
@@ -111,7 +122,25 @@ int main_entry(int argc, char** argv, const DesktopHost& desktop) {
   framework::AppContext context = make_context();
   auto app = builder.build(std::move(context));
   if (!app.ok()) fatal("error while running the application: " + app.error().text);
-  return run_host(*host, **app, desktop);
+
+  // Held until the process ends. Without a data folder the setup hook stops the start.
+  std::optional<InstanceLock> lock;
+  std::optional<ShowRequests> show_requests;
+  if (auto data_dir = (*app)->app_data_dir()) {
+    auto acquired = InstanceLock::acquire(*data_dir);
+    if (!acquired.ok()) {
+      std::cerr << "morvane: the data folder " << data_dir->string() << " cannot be locked (" << acquired.error().text
+                << "); a second Morvane would not be noticed" << std::endl;
+    } else if (!*acquired) {
+      return already_running(*host, *data_dir);
+    } else {
+      lock = std::move(**acquired);
+      if (*host == HostKind::kDesktop) {
+        if (auto listening = ShowRequests::listen(*data_dir); listening.ok()) show_requests = std::move(*listening);
+      }
+    }
+  }
+  return run_host(*host, **app, desktop, show_requests ? &*show_requests : nullptr);
 }
 
 }  // namespace morvane::startup

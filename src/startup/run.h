@@ -13,13 +13,16 @@
 
 #include "base/result.h"
 #include "framework/app.h"
+#include "startup/single_instance.h"
 
 namespace morvane::startup {
 
 enum class HostKind { kDesktop, kConsole };
 
-// Runs the desktop window for `app` and returns the exit code.
-using DesktopHost = std::function<int(framework::App& app)>;
+// Runs the desktop window for `app` and returns the exit code. `show_requests`, when there is one,
+// is the socket through which later starts ask for the window (single_instance.h): the host
+// watches it and takes the requests on its main thread.
+using DesktopHost = std::function<int(framework::App& app, ShowRequests* show_requests)>;
 
 // "--console" selects the JSON-lines console; no argument the desktop window.
 Result<HostKind> parse_args(int argc, char** argv);
@@ -33,8 +36,10 @@ framework::AppContext make_context();
 // The desktop host needs a display; nothing when there is one, else the line that says so.
 std::optional<std::string> missing_display_text();
 
-// The process entry: arguments, then the host. Without `desktop` a desktop start is handed to the
-// executable "morvane-desktop" beside this one.
+// The process entry: arguments, the data folder's lock, then the host. Without `desktop` a
+// desktop start is handed to the executable "morvane-desktop" beside this one. A start that finds
+// the folder locked by a running Morvane says so on stderr and ends with kAlreadyRunningExitCode;
+// a desktop start first asks the running one to show its window and ends with 0 once it has.
 int main_entry(int argc, char** argv, const DesktopHost& desktop);
 
 }  // namespace morvane::startup

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <system_error>
 
 #include "app_update/update_state.h"
+#include "base/file.h"
 #include "startup/window_events.h"
 #include "store/db_state.h"
 #include "store/log.h"
@@ -18,8 +18,7 @@ std::filesystem::path db_path_at_startup(const framework::App& app) {
     std::fputs("morvane: no app data dir\n", stderr);
     std::exit(1);
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(*dir, ignored);
+  (void)create_private_directories(*dir);  // 0700: the folder holds nothing for other users
   return *dir / store::kFirstDbFileName;
 }
 

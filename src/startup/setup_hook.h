@@ -11,9 +11,9 @@
 
 namespace morvane::startup {
 
-// The data folder (created with its parents; a failure to create it is ignored) joined with the
-// first profile's database file name (store::kFirstDbFileName). Without a resolvable data folder the process stops: "no
-// app data dir".
+// The data folder (created with its parents, 0700; a failure to create it is ignored) joined with
+// the first profile's database file name (store::kFirstDbFileName). Without a resolvable data
+// folder the process stops: "no app data dir".
 std::filesystem::path db_path_at_startup(const framework::App& app);
 
 // An error (a menu item, the menu or the tray icon could not be made) stops the application.

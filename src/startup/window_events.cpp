@@ -1,7 +1,6 @@
 #include "startup/window_events.h"
 
 namespace morvane::startup {
-namespace {
 
 void show_main_window(framework::AppHandle& app) {
   framework::Window* window = app.get_window(kMainWindow);
@@ -9,8 +8,6 @@ void show_main_window(framework::AppHandle& app) {
   window->show();
   window->set_focus();
 }
-
-}  // namespace
 
 void on_window_event(framework::Window& window, framework::WindowEvent& event) {
   if (event.kind() != framework::WindowEvent::Kind::kCloseRequested) return;

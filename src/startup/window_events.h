@@ -1,5 +1,5 @@
 // window_events.h: closing the window keeps the application running in the notification area.
-// All three handlers run on the main thread and ignore every failure of a window operation.
+// All of them run on the main thread and ignore every failure of a window operation.
 #pragma once
 
 #include "framework/app_handle.h"
@@ -16,5 +16,7 @@ void on_window_event(framework::Window& window, framework::WindowEvent& event);
 void on_tray_menu_event(framework::AppHandle& app, const framework::TrayMenuEvent& event);
 // Only a left click whose button has been released shows and focuses "main".
 void on_tray_icon_event(framework::TrayIcon& tray, const framework::TrayIconEvent& event);
+// Shows and focuses "main", as the tray's "show" does; a later start of the program asks for it too.
+void show_main_window(framework::AppHandle& app);
 
 }  // namespace morvane::startup

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "base/detached_process.h"
+#include "base/file.h"
 #include "store/backups_internal.h"
+#include "store/cipher.h"
 #include "store/error_text.h"
 #include "store/log.h"
 
@@ -18,8 +20,7 @@ fs::path backups_dir(const fs::path& db_path) {
   std::string stem = path_text(db_path.stem());
   const std::string first_stem = fs::path(kFirstDbFileName).stem().string();
   fs::path folder = (stem.empty() || stem == first_stem) ? root : root / db_path.stem();
-  std::error_code ignored;
-  fs::create_directories(folder, ignored);
+  (void)create_private_directories(folder);
   return folder;
 }
 
@@ -66,10 +67,37 @@ uint64_t prune_keeping_newest(const fs::path& folder, std::vector<NamedTime> fil
 }
 
 Result<void> copy_database_file(const fs::path& from, const fs::path& to) {
+  fs::path tmp = to;
+  tmp += ".tmp";
+  auto copied = copy_file_durably(from, to, tmp, 0600);
+  if (!copied.ok()) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+  }
+  return copied;
+}
+
+void settle_hot_journal(const fs::path& db_path) {
+  fs::path journal = db_path;
+  journal += "-journal";
   std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) return io_error(ec);
-  return success();
+  if (!fs::exists(fs::symlink_status(journal, ec)) || !fs::is_regular_file(db_path, ec)) return;
+  (void)reads_without_key(db_path);  // the first read plays the journal back
+}
+
+fs::path new_database_path_for(const fs::path& db_path) {
+  fs::path path = db_path;
+  path += ".tmp";
+  return path;
+}
+
+void remove_new_database(const fs::path& db_path) {
+  fs::path path = new_database_path_for(db_path);
+  fs::path journal = path;
+  journal += "-journal";
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  fs::remove(journal, ignored);
 }
 
 Result<void> remove_file(const fs::path& path) {
@@ -128,6 +156,7 @@ Result<std::string> backup_create(DbState& state, std::optional<std::string> lab
     return CommandError{"backup_invalid_label"};
   }
   std::string name = backup_file_name(clock_now(), text);
+  settle_hot_journal(db_path);
   if (auto copy = copy_database_file(db_path, folder / name); !copy.ok()) return copy.error();
   log_write(db_path, "INFO", "backup", "Backup created: " + name);
   return name;

@@ -67,7 +67,9 @@ Result<uint64_t> backup_cleanup(DbState& state, uint64_t keep);
 // Replaces the active database file with a backup after saving the current one as a
 // "prerestore" copy, and runs the schema batch on it. Replies with a new recovery key when the
 // backup's password differs from the replaced database's, else with the empty text. Afterwards
-// the database is locked in every outcome that reached the connection slot.
+// the database is locked in every outcome that reached the connection slot. The live file is
+// never written into: the backup is made whole beside it and renamed over it, its key staged as
+// recovery_staging.h describes, so a kill leaves the old database or the restored one.
 Result<SecretString> backup_restore(DbState& state, std::string filename, SecretString password);
 
 // The backups folder of the active database, as text (created if missing).

@@ -1,6 +1,7 @@
 // backups_internal.h: the folder listing, pruning and file operations that the backup commands,
-// the daily backup of db_unlock, db_reset and profile deletion share, and the steps of a restore.
-// Included only from inside src/store/.
+// the daily backup of db_unlock, db_reset, profile creation and deletion, db_setup and db_migrate
+// share: copies of a database file, and a database made beside the active one before it takes its
+// name. Included only from inside src/store/.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,20 @@ struct NamedTime {
 // Returns how many deletions succeeded; a failed one is ignored.
 uint64_t prune_keeping_newest(const std::filesystem::path& folder, std::vector<NamedTime> files, uint64_t keep);
 
-// Copies a database file, replacing the target.
+// Copies a database file for keeping, as a whole or not at all: through "<to>.tmp", synced, then
+// renamed over `to`; created 0600.
 Result<void> copy_database_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Rolls back the journal that a process killed in the middle of a write left beside the database
+// file, so that a copy of the file alone is whole. It needs no key: the journal holds the old
+// pages as they were on disk.
+void settle_hot_journal(const std::filesystem::path& db_path);
+
+// "<database file>.tmp": a database being made beside the active one (by db_setup, db_migrate,
+// backup_restore or profiles_create) until it is renamed over it in one step.
+std::filesystem::path new_database_path_for(const std::filesystem::path& db_path);
+// Removes such a file, and its journal, that an interrupted command left.
+void remove_new_database(const std::filesystem::path& db_path);
 
 // Deletes a file as unlink(2) does: a folder that carries the name is never removed (EISDIR), so
 // a deletion meant for one file cannot take an empty folder with it and report success.

@@ -1,10 +1,14 @@
 #include "store/db_state.h"
 
 #include "store/log.h"
+#include "store/recovery_staging.h"
 
 namespace morvane::store {
 
 Result<ConnGuard> get_conn(DbState& state) {
+  // A command on the open connection shows the front end has gone on past a reply that handed
+  // out a recovery key: that key has been seen (recovery_staging.h).
+  end_hand_out_grace();
   auto conn = state.conn.lock();
   if (!conn.ok()) {
     // `conn` is already released here; only then may db_path be taken, to find the log.

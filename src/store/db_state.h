@@ -16,9 +16,12 @@
 
 namespace morvane::store {
 
+// A key issued at unlock that still waits to be shown. `recovery_text` is the recovery file it
+// opens: once that file has been replaced the key is no use, and it is not handed out.
 struct PendingRecovery {
   std::filesystem::path db_path;
   SecretString key;
+  std::string recovery_text;
 };
 
 // The first profile's database file in the data folder, the one the program starts with.
@@ -49,7 +52,8 @@ class ConnGuard {
 };
 
 // Fails with kLockedText while locked, and with the poisoned-lock text (after one ERROR line with
-// source "get_conn", unless db_path is poisoned too) when `conn` is poisoned.
+// source "get_conn", unless db_path is poisoned too) when `conn` is poisoned. Ends the grace of
+// the recovery keys handed out before it (recovery_staging.h).
 Result<ConnGuard> get_conn(DbState& state);
 
 // A copy of the active database path, or the poisoned-lock text.

@@ -61,6 +61,8 @@ Result<bool> db_unlock(DbState& state, SecretString password) {
   if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
   run_migrations(*conn, MigrationSet::kAll);
   ensure_default_account(*conn, DefaultAccount::kInsertWhenMissing);
+  remove_new_database(db_path);  // what an interrupted setup or restore was building
+  recovery_settle_staged(state, db_path, password);
   recovery_upgrade(state, db_path, password);
 
   auto slot = state.conn.lock();

@@ -22,16 +22,20 @@ inline constexpr const char* kWrongPasswordText = "Falsches Passwort.";
 Result<std::string> db_status(DbState& state);
 
 // Opens the database with `password`, checks its integrity, takes the day's automatic backup,
-// brings the schema up to date and stores the connection. Fails with "Falsches Passwort." when the
+// brings the schema up to date and stores the connection. Settles what an interrupted command
+// staged for the recovery file (recovery_staging.h) and upgrades an older recovery file; a key
+// either issues waits for recovery_take_pending. Fails with "Falsches Passwort." when the
 // password does not open the file and "db_integrity_failed" when the check does not answer "ok".
 Result<bool> db_unlock(DbState& state, SecretString password);
 
 // Creates (or opens) the database file keyed with `password`, with the schema and the default
-// account; replies with the new recovery key.
+// account; replies with the new recovery key. A new file is made under a temporary name and
+// renamed into place whole; the key is staged as recovery_staging.h describes.
 Result<SecretString> db_setup(DbState& state, SecretString password);
 
-// Encrypts a plain database with `password` in place; replies with the new recovery key. Fails
-// with "db_already_encrypted" when the file does not read without a key.
+// Encrypts a plain database with `password` in place (an encrypted copy renamed over it); replies
+// with the new recovery key, staged as recovery_staging.h describes. Fails with
+// "db_already_encrypted" when the file does not read without a key.
 Result<SecretString> db_migrate(DbState& state, SecretString password);
 
 Result<bool> db_lock(DbState& state);

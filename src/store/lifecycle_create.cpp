@@ -1,14 +1,18 @@
 // db_setup and db_migrate: the two ways a database comes to be encrypted. Both check the password
-// rules before they touch a lock or a file, and both hand out a new recovery key.
+// rules before they touch a lock or a file, and both hand out a new recovery key. The encrypted
+// file comes into place in one rename, with its key staged beforehand (recovery_staging.h): a
+// kill leaves no database, or the old plain one, or the finished one with its key still to come.
 #include <sodium.h>
 
 #include <filesystem>
 
+#include "base/file.h"
+#include "store/backups_internal.h"
 #include "store/cipher.h"
 #include "store/error_text.h"
 #include "store/lifecycle.h"
 #include "store/password_rules.h"
-#include "store/recovery.h"
+#include "store/recovery_staging.h"
 #include "store/schema.h"
 
 namespace morvane::store {
@@ -16,16 +20,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Issues a recovery key for the database, writes its file, and only then fills the slot.
-Result<SecretString> issue_key_and_store(DbState& state, const fs::path& db_path, const SecretString& password,
-                                         Connection conn) {
-  auto key = recovery_key_generate();
-  if (!key.ok()) return key.error();
-  if (auto written = recovery_write(db_path, *key, password); !written.ok()) return written.error();
+// Puts the staged key in place and only then fills the slot. A failure to put it in place keeps
+// the staged file, which the next unlock settles.
+Result<SecretString> adopt_and_store(DbState& state, const fs::path& db_path, IssuedKey issued, Connection conn) {
+  if (auto adopted = adopt_staged_recovery(db_path); !adopted.ok()) return adopted.error();
   auto slot = state.conn.lock();
   if (!slot.ok()) return slot.error();
   **slot = std::move(conn);
-  return std::move(*key);
+  hand_out_staged_recovery(db_path, issued.recovery_text);
+  return std::move(issued.key);
+}
+
+// A new database at `path` keyed with the password, with the schema and the default account. The
+// connection is closed on return: it was opened under the temporary name.
+Result<void> build_new_database(const fs::path& path, const SecretString& password) {
+  auto conn = open_keyed(path, password);
+  if (!conn.ok()) return conn.error();
+  if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
+  ensure_default_account(*conn, DefaultAccount::kInsertAlways);
+  return success();
 }
 
 // SQLCipher copies the plain database into `tmp`, keyed with the password. The statement holds
@@ -38,8 +51,7 @@ Result<void> export_encrypted(const fs::path& db_path, const std::string& tmp, c
   if (password.view().find('\0') != std::string_view::npos) return CommandError{kPasswordNulText};
   // A copy left by an earlier failed attempt would be attached as it is, with its own key and
   // its half-copied tables; start from nothing.
-  std::error_code ec;
-  if (!fs::remove(tmp, ec) && ec) return io_error(ec);
+  remove_new_database(db_path);
   std::string batch = "ATTACH DATABASE '" + quote_sql_literal(tmp) + "' AS encrypted KEY '" +
                       quote_sql_literal(password.view()) +
                       "';\n         SELECT sqlcipher_export('encrypted');\n         DETACH DATABASE encrypted;";
@@ -56,11 +68,34 @@ Result<SecretString> db_setup(DbState& state, SecretString password) {
   if (!path.ok()) return path.error();
   const fs::path& db_path = **path;
 
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(db_path, ec))) {
+    // A file that is there already is set up where it lies, as it always was.
+    auto conn = open_keyed(db_path, password);
+    if (!conn.ok()) return conn.error();
+    if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
+    ensure_default_account(*conn, DefaultAccount::kInsertAlways);
+    auto issued = stage_recovery(db_path, password);
+    if (!issued.ok()) return issued.error();
+    return adopt_and_store(state, db_path, std::move(*issued), std::move(*conn));
+  }
+
+  // A new file is made under its temporary name and renamed into place once it is whole, so a
+  // kill never leaves a half-made database that would read as a plain one.
+  auto issued = stage_recovery(db_path, password);
+  if (!issued.ok()) return issued.error();
+  const fs::path building = new_database_path_for(db_path);
+  remove_new_database(db_path);
+  auto built = build_new_database(building, password);
+  if (built.ok()) built = rename_durably(building, db_path);
+  if (!built.ok()) {
+    remove_new_database(db_path);
+    drop_staged_recovery(db_path);
+    return built.error();
+  }
   auto conn = open_keyed(db_path, password);
   if (!conn.ok()) return conn.error();
-  if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-  ensure_default_account(*conn, DefaultAccount::kInsertAlways);
-  return issue_key_and_store(state, db_path, password, std::move(*conn));
+  return adopt_and_store(state, db_path, std::move(*issued), std::move(*conn));
 }
 
 Result<SecretString> db_migrate(DbState& state, SecretString password) {
@@ -71,9 +106,12 @@ Result<SecretString> db_migrate(DbState& state, SecretString password) {
 
   std::string tmp = path_text(db_path) + ".tmp";
   if (auto exported = export_encrypted(db_path, tmp, password); !exported.ok()) return exported.error();
-  std::error_code ec;
-  fs::rename(tmp, db_path, ec);
-  if (ec) return io_error(ec);
+  auto issued = stage_recovery(db_path, password);
+  if (!issued.ok()) return issued.error();
+  if (auto renamed = rename_durably(tmp, db_path); !renamed.ok()) {
+    drop_staged_recovery(db_path);
+    return renamed.error();
+  }
 
   auto conn = open_keyed(db_path, password);
   if (!conn.ok()) {
@@ -81,7 +119,7 @@ Result<SecretString> db_migrate(DbState& state, SecretString password) {
   }
   run_migrations(*conn, MigrationSet::kAfterPlainCopy);
   ensure_default_account(*conn, DefaultAccount::kInsertWhenMissing);
-  return issue_key_and_store(state, db_path, password, std::move(*conn));
+  return adopt_and_store(state, db_path, std::move(*issued), std::move(*conn));
 }
 
 }  // namespace morvane::store

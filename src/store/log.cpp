@@ -52,7 +52,7 @@ void log_write(const fs::path& db_path, std::string_view level, std::string_view
     line += message;
     line += "\n";
     // One append write of the whole line, so lines of concurrent writers never interleave.
-    auto fd = open_file(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    auto fd = open_file(log, O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd.ok()) (void)write_all(fd->get(), line);
   } catch (...) {
     // Logging never fails an operation.
@@ -109,7 +109,7 @@ Result<void> log_clear(DbState& state) {
   fs::path log = log_path_for(**path);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(log, ec))) {
-    auto fd = open_file(log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    auto fd = open_file(log, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!fd.ok()) return fd.error();
   }
   for (const char* ext : {".log.1", ".log.2"}) {

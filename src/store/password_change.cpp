@@ -3,6 +3,7 @@
 #include "store/cipher.h"
 #include "store/password_rules.h"
 #include "store/recovery.h"
+#include "store/recovery_staging.h"
 
 namespace morvane::store {
 namespace fs = std::filesystem;
@@ -39,25 +40,26 @@ Result<SecretString> db_change_password(DbState& state, SecretString old_passwor
 
   auto conn = get_conn(state);
   if (!conn.ok()) return conn.error();
+
+  // A database without a recovery file gets none: only the password changes.
   std::error_code ec;
   auto recovery_file = fs::status(recovery_path_for(db_path), ec);
-  const bool has_recovery = !ec && fs::exists(recovery_file);
-  // Between the rekey and the new recovery file, the old file holds the old password; a crash
-  // there would leave the key the user has opening nothing. The marker lets the next unlock
-  // repair that.
-  if (has_recovery) {
-    if (auto marked = mark_password_change(db_path); !marked.ok()) return marked.error();
+  if (ec || !fs::exists(recovery_file)) {
+    if (auto rekeyed = rekey_connection(**conn, new_password); !rekeyed.ok()) return rekeyed.error();
+    return SecretString();
   }
+
+  // The new key is staged before the rekey and put in place after it (recovery_staging.h).
+  auto issued = stage_recovery(db_path, new_password);
+  if (!issued.ok()) return issued.error();
   if (auto rekeyed = rekey_connection(**conn, new_password); !rekeyed.ok()) {
-    fs::remove(recovery_changing_path_for(db_path), ec);  // the old password and its file still hold
+    drop_staged_recovery(db_path);
     return rekeyed.error();
   }
-  if (!has_recovery) return SecretString();  // no recovery file: none is created
-
-  auto key = recovery_key_generate();
-  if (!key.ok()) return key.error();
-  if (auto written = recovery_write(db_path, *key, new_password); !written.ok()) return written.error();
-  return key;
+  // A failure here leaves the staged file: the next unlock puts it in place and hands its key out.
+  if (auto adopted = adopt_staged_recovery(db_path); !adopted.ok()) return adopted.error();
+  hand_out_staged_recovery(db_path, issued->recovery_text);
+  return std::move(issued->key);
 }
 
 }  // namespace morvane::store

@@ -10,7 +10,8 @@ namespace morvane::store {
 // Confirms `old_password` against the database file through a connection of its own, checks the
 // new password's rules (length in characters, German messages), re-encrypts the open database and,
 // when the database has a recovery file, replaces it under a newly issued key. Replies with that
-// key, or the empty text when there is no recovery file (none is created).
+// key, or the empty text when there is no recovery file (none is created). The key is staged before
+// the rekey (recovery_staging.h): a kill or a failed write never leaves the new password without it.
 //
 // Holds `db_path` while it confirms the old password and the connection from the rekey to its end,
 // never both at once.

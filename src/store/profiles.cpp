@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/file.h"
 #include "store/backups.h"
 #include "store/backups_internal.h"
 #include "store/cipher.h"
@@ -12,6 +13,7 @@
 #include "store/error_text.h"
 #include "store/password_rules.h"
 #include "store/recovery.h"
+#include "store/recovery_staging.h"
 #include "store/schema.h"
 
 namespace morvane::store {
@@ -36,42 +38,64 @@ Result<bool> active_path_is(DbState& state, const fs::path& expected) {
   return *active == expected;
 }
 
-// Removes what a failed profiles_create made, and only that.
-class CreatedFiles {
- public:
-  explicit CreatedFiles(fs::path db_path)
-      : db_path_(std::move(db_path)),
-        db_existed_(exists_here(db_path_)),
-        recovery_existed_(exists_here(recovery_path_for(db_path_))) {}
-  void keep() { keep_ = true; }
-  ~CreatedFiles() {
-    if (keep_) return;
-    std::error_code ignored;
-    if (!db_existed_) fs::remove(db_path_, ignored);
-    if (!db_existed_ && !recovery_existed_) {
-      fs::remove(recovery_path_for(db_path_), ignored);
-      fs::remove(recovery_tmp_path_for(db_path_), ignored);
-    }
+// "<database file>.creating": profiles_create's mark on a database file that no list entry names
+// yet. It is made before the file and removed once the entry is saved, so a file that carries it
+// and that no entry names is the leftover of a killed create, and nothing else.
+fs::path creating_mark_for(const fs::path& db_path) {
+  fs::path mark = db_path;
+  mark += ".creating";
+  return mark;
+}
+
+// Everything a create attempt makes for `db_path`; never called for a path that an entry names.
+void remove_create_attempt(const fs::path& db_path) {
+  std::error_code ignored;
+  fs::path journal = db_path;
+  journal += "-journal";
+  fs::remove(db_path, ignored);
+  fs::remove(journal, ignored);
+  fs::remove(recovery_path_for(db_path), ignored);
+  fs::remove(recovery_tmp_path_for(db_path), ignored);
+  drop_staged_recovery(db_path);
+  remove_new_database(db_path);
+  fs::remove(creating_mark_for(db_path), ignored);
+}
+
+// A free id whose database file is free too. A killed create's leftovers are cleared first; a
+// file that no entry names and no mark claims belongs to somebody else and keeps its id taken.
+std::optional<uint32_t> free_profile_slot(const fs::path& folder, std::vector<ProfileMeta> profiles) {
+  for (;;) {
+    auto id = first_free_profile_id(profiles);
+    if (!id) return std::nullopt;
+    fs::path path = profile_db_path(folder, *id);
+    if (exists_here(creating_mark_for(path))) remove_create_attempt(path);
+    if (!exists_here(path)) return id;
+    ProfileMeta taken;
+    taken.id = *id;
+    profiles.push_back(std::move(taken));
   }
+}
 
- private:
-  fs::path db_path_;
-  bool db_existed_;
-  bool recovery_existed_;
-  bool keep_ = false;
-};
-
-// The new database keyed with `password`, with the schema, the default account and a recovery
-// file; replies with its recovery key. The connection is closed on return.
-Result<SecretString> create_profile_database(const fs::path& path, const SecretString& password) {
-  auto conn = open_keyed(path, password);
-  if (!conn.ok()) return conn.error();
-  if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-  ensure_default_account(*conn, DefaultAccount::kInsertAlways);
-  auto key = recovery_key_generate();
-  if (!key.ok()) return key.error();
-  if (auto written = recovery_write(path, *key, password); !written.ok()) return written.error();
-  return std::move(*key);
+// The new database, keyed with `password`, with the schema and the default account, made under
+// its temporary name and renamed into place whole. Its key is staged before and put in place
+// after (recovery_staging.h).
+Result<IssuedKey> create_profile_database(const fs::path& path, const SecretString& password) {
+  fs::path mark = creating_mark_for(path);
+  fs::path mark_tmp = mark;
+  mark_tmp += ".tmp";
+  if (auto marked = replace_file_durably(mark, mark_tmp, "", 0600); !marked.ok()) return marked.error();
+  auto issued = stage_recovery(path, password);
+  if (!issued.ok()) return issued.error();
+  const fs::path building = new_database_path_for(path);
+  {
+    auto conn = open_keyed(building, password);
+    if (!conn.ok()) return conn.error();
+    if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
+    ensure_default_account(*conn, DefaultAccount::kInsertAlways);
+  }
+  if (auto renamed = rename_durably(building, path); !renamed.ok()) return renamed.error();
+  if (auto adopted = adopt_staged_recovery(path); !adopted.ok()) return adopted.error();
+  return issued;
 }
 
 }  // namespace
@@ -112,6 +136,9 @@ Result<std::string> profile_switch(DbState& state, uint32_t profile_id) {
   if (!find_profile(file.profiles, profile_id)) return CommandError{"profile_not_found"};
   if (auto closed = close_connection(state); !closed.ok()) return closed.error();
   fs::path next = profile_db_path(*folder, profile_id);
+  // A create killed after saving the entry left its mark; the entry owns the file now.
+  std::error_code ignored;
+  fs::remove(creating_mark_for(next), ignored);
   {
     auto path = state.db_path.lock();
     if (!path.ok()) return path.error();
@@ -131,13 +158,15 @@ Result<SecretString> profiles_create(DbState& state, std::string name, SecretStr
   if (!owner_active.ok()) return owner_active.error();
   if (!*owner_active) return CommandError{"not_owner"};
   if (file.profiles.size() >= kMaxProfiles) return CommandError{"max_profiles"};
-  auto id = first_free_profile_id(file.profiles);
+  auto id = free_profile_slot(*folder, file.profiles);
   if (!id) return CommandError{"max_profiles"};
 
   fs::path path = profile_db_path(*folder, *id);
-  CreatedFiles created(path);
-  auto key = create_profile_database(path, password);
-  if (!key.ok()) return key.error();
+  auto issued = create_profile_database(path, password);
+  if (!issued.ok()) {
+    remove_create_attempt(path);
+    return issued.error();
+  }
 
   bool first = file.profiles.empty();
   file.profiles.push_back(ProfileMeta{.id = *id,
@@ -148,9 +177,15 @@ Result<SecretString> profiles_create(DbState& state, std::string name, SecretStr
                                       .created_at = rfc3339_local(clock_now())});
   std::stable_sort(file.profiles.begin(), file.profiles.end(),
                    [](const ProfileMeta& a, const ProfileMeta& b) { return a.id < b.id; });
-  if (auto saved = save_profiles(*folder, file); !saved.ok()) return saved.error();
-  created.keep();
-  return std::move(*key);
+  if (auto saved = save_profiles(*folder, file); !saved.ok()) {
+    remove_create_attempt(path);
+    return saved.error();
+  }
+  // The entry names the file now; a kill from here on leaves the staged key for the next unlock.
+  std::error_code ignored;
+  fs::remove(creating_mark_for(path), ignored);
+  hand_out_staged_recovery(path, issued->recovery_text);
+  return std::move(issued->key);
 }
 
 Result<ProfileMeta> profiles_update(DbState& state, uint32_t profile_id, std::optional<std::string> name,
@@ -192,10 +227,13 @@ Result<bool> profiles_delete(DbState& state, uint32_t profile_id, SecretString p
   if (exists_here(path)) {
     if (auto removed = remove_file(path); !removed.ok()) return removed.error();
   }
+  std::error_code ec;
   (void)remove_file(recovery_path_for(path));
+  drop_staged_recovery(path);
+  remove_new_database(path);
+  fs::remove(creating_mark_for(path), ec);
   // The first profile's copies lie in "backups" itself and are never removed with another profile.
   fs::path backups = backups_dir(path);
-  std::error_code ec;
   if (backups != *folder / "backups") fs::remove_all(backups, ec);
 
   remove_profile_entry(file.profiles, profile_id);

@@ -46,8 +46,10 @@ Result<std::vector<ProfileMeta>> profiles_list(DbState& state);
 
 // Creates the next profile's database (schema, default account, recovery file) and its entry;
 // replies with its recovery key. Only while the first profile is active ("not_owner"), at most
-// three ("max_profiles"). A database file this call created is removed again when a later step
-// fails; a file that was there before is never removed.
+// three ("max_profiles"). The file is made under a temporary name and marked as this command's
+// until its entry is saved: what a failed or killed create made is removed (by the next create,
+// for a kill), and a file that no entry names and no mark claims is never touched; its id is
+// passed over. The key is staged as recovery_staging.h describes.
 Result<SecretString> profiles_create(DbState& state, std::string name, SecretString password, std::string color);
 
 // Changes the active profile's name, colour or picture (an empty picture removes it).

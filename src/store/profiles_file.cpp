@@ -61,7 +61,7 @@ Result<void> save_profiles(const fs::path& folder, const ProfilesFile& file) {
   if (auto moved = move_damaged_aside(path); !moved.ok()) return moved.error();
   fs::path tmp = path;
   tmp += ".tmp";
-  return replace_file_durably(path, tmp, json::pretty_json_text(file), 0644);
+  return replace_file_durably(path, tmp, json::pretty_json_text(file), 0600);
 }
 
 }  // namespace morvane::store

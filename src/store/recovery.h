@@ -18,18 +18,10 @@ namespace morvane::store {
 std::filesystem::path recovery_path_for(const std::filesystem::path& db_path);
 std::filesystem::path recovery_tmp_path_for(const std::filesystem::path& db_path);
 
-// A password change keeps "<db stem>.recovery.changing" beside the database from before the
-// rekey until the new recovery file is in place. Found at an unlock, it means the change was cut
-// short and the recovery file may hold the other password: the unlock then issues a new key for
-// the password that opened the database (recovery_upgrade). Writing a recovery file removes it.
-std::filesystem::path recovery_changing_path_for(const std::filesystem::path& db_path);
-Result<void> mark_password_change(const std::filesystem::path& db_path);
-
 // 19 characters, four groups of four from A-Z without I and O, then 2-9. "rng_failed: ..." on failure.
 Result<SecretString> recovery_key_generate();
 
 // Writes the version 2 file under a new salt; the previous file stays until the rename succeeds.
-// Then the file matches the password again, and a password change marker is removed.
 Result<void> recovery_write(const std::filesystem::path& db_path, const SecretString& recovery_key,
                             const SecretString& password);
 

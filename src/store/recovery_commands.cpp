@@ -3,30 +3,22 @@
 #include "store/cipher.h"
 #include "store/password_rules.h"
 #include "store/recovery.h"
+#include "store/recovery_internal.h"
+#include "store/recovery_staging.h"
 
 namespace morvane::store {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The connection the recovered password opens, rekeyed to the new password.
-Result<Connection> open_and_rekey(const fs::path& db_path, const SecretString& old_password,
-                                  const SecretString& new_password) {
+// The connection the recovered password opens.
+Result<Connection> open_with_recovered(const fs::path& db_path, const SecretString& old_password) {
   // Opening creates a missing file; an empty new database is no recovery of the old one.
   std::error_code ec;
   if (!fs::exists(db_path, ec)) return CommandError{"no_db"};
   auto conn = open_keyed(db_path, old_password);
   if (!conn.ok()) return when_wrong_key(conn.error(), "recovery_decrypt_failed");
-  if (auto rekeyed = rekey_connection(*conn, new_password); !rekeyed.ok()) return rekeyed.error();
   return conn;
-}
-
-// The new key, or the error of issuing it; the file is written under the new password.
-Result<SecretString> issue_recovery_key(const fs::path& db_path, const SecretString& password) {
-  auto key = recovery_key_generate();
-  if (!key.ok()) return key.error();
-  if (auto written = recovery_write(db_path, *key, password); !written.ok()) return written.error();
-  return key;
 }
 
 }  // namespace
@@ -40,19 +32,24 @@ Result<SecretString> db_recover(DbState& state, SecretString recovery_key, Secre
 
   auto old_password = recovery_read(db_path, recovery_key);
   if (!old_password.ok()) return old_password.error();
-
-  auto conn = open_and_rekey(db_path, *old_password, new_password);
+  auto conn = open_with_recovered(db_path, *old_password);
   if (!conn.ok()) return conn.error();
 
-  // From here the file is under the new password, and only this connection still fits it.
-  auto key = issue_recovery_key(db_path, new_password);
-  auto slot = state.conn.lock();
-  if (!slot.ok()) {
-    if (!key.ok()) return key.error();
-    return slot.error();  // the key nobody can be shown is wiped with `key`
+  auto issued = stage_recovery(db_path, new_password);
+  if (!issued.ok()) return issued.error();
+  if (auto rekeyed = rekey_connection(*conn, new_password); !rekeyed.ok()) {
+    drop_staged_recovery(db_path);
+    return rekeyed.error();
   }
-  **slot = std::move(*conn);  // closes the connection that was there
-  return key;
+
+  // From here the file is under the new password, and only this connection still fits it.
+  auto adopted = adopt_staged_recovery(db_path);
+  auto slot = state.conn.lock();
+  if (!slot.ok()) return slot.error();  // the staged key is handed out at the next unlock
+  **slot = std::move(*conn);            // closes the connection that was there
+  if (!adopted.ok()) return adopted.error();
+  hand_out_staged_recovery(db_path, issued->recovery_text);
+  return std::move(issued->key);
 }
 
 Result<SecretString> db_regenerate_recovery(DbState& state, SecretString password) {
@@ -64,7 +61,14 @@ Result<SecretString> db_regenerate_recovery(DbState& state, SecretString passwor
     auto conn = open_keyed(db_path, password, OpenMode::kReadOnly);
     if (!conn.ok()) return when_wrong_key(conn.error(), "pw_wrong");
   }
-  return issue_recovery_key(db_path, password);
+  auto issued = stage_recovery(db_path, password);
+  if (!issued.ok()) return issued.error();
+  if (auto adopted = adopt_staged_recovery(db_path); !adopted.ok()) {
+    drop_staged_recovery(db_path);  // the previous file still holds the same password
+    return adopted.error();
+  }
+  hand_out_staged_recovery(db_path, issued->recovery_text);
+  return std::move(issued->key);
 }
 
 Result<std::optional<SecretString>> recovery_take_pending(DbState& state) {
@@ -75,6 +79,10 @@ Result<std::optional<SecretString>> recovery_take_pending(DbState& state) {
   std::optional<PendingRecovery> taken = std::exchange(**pending, std::nullopt);
   // A key issued for another database is dropped here: it is only ever shown for its own.
   if (!taken || taken->db_path != *active) return std::optional<SecretString>();
+  // A key whose recovery file has been replaced since would be written down for nothing.
+  auto current = recovery_detail::read_recovery_text(*active);
+  if (!current.ok() || *current != taken->recovery_text) return std::optional<SecretString>();
+  hand_out_staged_recovery(*active, taken->recovery_text);
   return std::optional<SecretString>(std::move(taken->key));
 }
 

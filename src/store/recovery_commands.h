@@ -5,6 +5,9 @@
 // recovery_upgrade issues during db_unlock: that key waits in `pending_recovery` until
 // recovery_take_pending fetches it, once, while its database is the active one.
 //
+// Every key is issued through the staged recovery file of recovery_staging.h, so a kill at any
+// moment leaves a key that the user holds or that recovery_take_pending still hands out.
+//
 // Locks: db_recover holds `db_path` throughout and takes `conn` inside it; db_regenerate_recovery
 // holds `db_path` alone; recovery_take_pending holds `db_path`, then `pending_recovery`, never both;
 // recovery_upgrade takes `pending_recovery` while its caller holds `db_path`.
@@ -25,17 +28,18 @@ namespace morvane::store {
 // re-encrypted under `new_password`, a new key is issued and the rekeyed connection is left in the
 // slot (the database is unlocked). Replies with the new key.
 //
-// Once the re-encryption has succeeded the rekeyed connection goes into the slot even when issuing
-// the key or writing the file fails: an older connection no longer matches the file. The error is
-// still the reply. Fails with "no_db" when the database file does not exist.
+// Once the re-encryption has succeeded the rekeyed connection goes into the slot even when writing
+// the recovery file fails: an older connection no longer matches the file. The error is still the
+// reply, and the next unlock hands the staged key out. Fails with "no_db" when the database file
+// does not exist.
 Result<SecretString> db_recover(DbState& state, SecretString recovery_key, SecretString new_password);
 
 // Issues a new key for a known password; creates the recovery file when there is none. Works
 // locked or unlocked and leaves the slot alone. "pw_wrong" when the password does not open the file.
 Result<SecretString> db_regenerate_recovery(DbState& state, SecretString password);
 
-// The pending key, once, when it was issued for the active database; null otherwise. The slot is
-// emptied either way.
+// The pending key, once, when it was issued for the active database and still opens its recovery
+// file; null otherwise. The slot is emptied either way; a key handed out takes its staged file along.
 Result<std::optional<SecretString>> recovery_take_pending(DbState& state);
 
 // Rewrites a recovery file that is not in version 2 format under a new key and leaves the key
@@ -43,5 +47,9 @@ Result<std::optional<SecretString>> recovery_take_pending(DbState& state);
 // password that has just opened the database. Never fails: a missing or unreadable file is left
 // alone, a failed write is logged.
 void recovery_upgrade(DbState& state, const std::filesystem::path& db_path, const SecretString& password);
+
+// Settles a staged recovery file that an interrupted command left (settle_staged_recovery) and
+// leaves its key pending. Called by db_unlock, before recovery_upgrade, in the same way.
+void recovery_settle_staged(DbState& state, const std::filesystem::path& db_path, const SecretString& password);
 
 }  // namespace morvane::store

@@ -92,17 +92,10 @@ bool is_version2_text(std::string_view text) { return trim_unicode_space(text).s
 
 fs::path recovery_path_for(const fs::path& db_path) { return with_extension(db_path, ".recovery"); }
 fs::path recovery_tmp_path_for(const fs::path& db_path) { return with_extension(db_path, ".recovery.tmp"); }
-fs::path recovery_changing_path_for(const fs::path& db_path) { return with_extension(db_path, ".recovery.changing"); }
 
-Result<void> mark_password_change(const fs::path& db_path) {
-  // Synced, folder included, before the rekey starts: a crash must never find the rekey without it.
-  fs::path marker = recovery_changing_path_for(db_path);
-  fs::path tmp = marker;
-  tmp += ".tmp";
-  return replace_file_durably(marker, tmp, "", 0600);
-}
+namespace recovery_detail {
 
-Result<void> recovery_write(const fs::path& db_path, const SecretString& recovery_key, const SecretString& password) {
+Result<std::string> recovery_file_text(const SecretString& recovery_key, const SecretString& password) {
   Bytes salt(kSaltBytes);
   auto drawn = fill_random(salt.data(), salt.size());
   if (!drawn.ok()) return drawn.error();
@@ -110,13 +103,20 @@ Result<void> recovery_write(const fs::path& db_path, const SecretString& recover
   WipeOnExit wipe_d(d);
   Bytes plain(password.view().begin(), password.view().end());
   WipeOnExit wipe_plain(plain);
-  std::string content = std::string(kVersion2Mark) + hex_encode(salt) + ":" + recovery_verify_tag(d) + ":" +
-                        hex_encode(recovery_encrypt(d, plain));
-  auto written = replace_file_durably(recovery_path_for(db_path), recovery_tmp_path_for(db_path), content, 0600);
-  if (!written.ok()) return written.error();
-  std::error_code ignored;  // a marker left behind only costs one more new key at the next unlock
-  fs::remove(recovery_changing_path_for(db_path), ignored);
-  return success();
+  return std::string(kVersion2Mark) + hex_encode(salt) + ":" + recovery_verify_tag(d) + ":" +
+         hex_encode(recovery_encrypt(d, plain));
+}
+
+Result<void> write_recovery_text(const fs::path& db_path, std::string_view text) {
+  return replace_file_durably(recovery_path_for(db_path), recovery_tmp_path_for(db_path), text, 0600);
+}
+
+}  // namespace recovery_detail
+
+Result<void> recovery_write(const fs::path& db_path, const SecretString& recovery_key, const SecretString& password) {
+  auto text = recovery_file_text(recovery_key, password);
+  if (!text.ok()) return text.error();
+  return write_recovery_text(db_path, *text);
 }
 
 Result<SecretString> recovery_read(const fs::path& db_path, const SecretString& recovery_key) {

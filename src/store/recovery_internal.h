@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/secret_string.h"
 
 namespace morvane::store::recovery_detail {
 
@@ -94,6 +95,10 @@ std::optional<std::string> utf8_error_text(std::string_view bytes);
 
 // The file's whole content; fails when it cannot be read or is not valid UTF-8.
 Result<std::string> read_recovery_text(const std::filesystem::path& db_path);
+// A version 2 file's text for the key and the password, under a new salt.
+Result<std::string> recovery_file_text(const SecretString& recovery_key, const SecretString& password);
+// Puts `text` in place as the recovery file of `db_path`, through its temporary file.
+Result<void> write_recovery_text(const std::filesystem::path& db_path, std::string_view text);
 bool is_version2_text(std::string_view text);
 
 }  // namespace morvane::store::recovery_detail

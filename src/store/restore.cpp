@@ -1,8 +1,9 @@
 // The restore of a backup. Order matters: everything that can refuse the restore (the source,
 // its password) is checked before the connection slot is emptied, and the current file is saved
-// as a "prerestore" copy before it is overwritten, so that a failed restore can put it back.
+// as a "prerestore" copy before it is replaced.
 #include <filesystem>
 
+#include "base/file.h"
 #include "base/utf8.h"
 #include "store/backups.h"
 #include "store/backups_internal.h"
@@ -10,6 +11,7 @@
 #include "store/error_text.h"
 #include "store/log.h"
 #include "store/recovery.h"
+#include "store/recovery_staging.h"
 #include "store/schema.h"
 
 namespace morvane::store {
@@ -41,16 +43,16 @@ Result<Connection> check_source(const fs::path& source, const SecretString& pass
   return conn;
 }
 
-// Copies the source over the database file and runs the schema batch on the copy. The copy is
-// attached to the source's connection without a key of its own: being a byte copy it has the
-// source's salt, so the key derived for the source opens it and the slow derivation is not run a
-// second time. The error is the failing step's text, "restore_failed" when the key does not open
-// the copy.
-Result<void> apply_schema(Connection& source_conn, const fs::path& source, const fs::path& db_path) {
-  if (auto copy = copy_database_file(source, db_path); !copy.ok()) return copy.error();
-  if (!is_valid_utf8(db_path.native())) return CommandError{"path is not valid UTF-8 text", ErrorKind::kIo};
+// Copies the source into `building` beside the database file and runs the schema batch on the
+// copy. The copy is attached to the source's connection without a key of its own: being a byte
+// copy it has the source's salt, so the key derived for the source opens it and the slow
+// derivation is not run a second time. The error is the failing step's text, "restore_failed"
+// when the key does not open the copy.
+Result<void> apply_schema(Connection& source_conn, const fs::path& source, const fs::path& building) {
+  if (auto copy = copy_file_synced(source, building, 0600); !copy.ok()) return copy.error();
+  if (!is_valid_utf8(building.native())) return CommandError{"path is not valid UTF-8 text", ErrorKind::kIo};
   // Attaching reads the copy's schema: this is where a key that does not open it shows.
-  std::string attach = "ATTACH DATABASE '" + quote_sql_literal(db_path.native()) + "' AS " + kRestoredSchema + ";";
+  std::string attach = "ATTACH DATABASE '" + quote_sql_literal(building.native()) + "' AS " + kRestoredSchema + ";";
   if (!source_conn.execute_batch(attach).ok()) return CommandError{"restore_failed", ErrorKind::kWrongKey};
   auto applied = run_schema_batch(source_conn, kRestoredSchema);
   (void)source_conn.execute_batch(std::string("DETACH DATABASE ") + kRestoredSchema + ";");
@@ -76,6 +78,9 @@ Result<SecretString> backup_restore(DbState& state, std::string filename, Secret
   auto source_conn = check_source(source, password);
   if (!source_conn.ok()) return source_conn.error();
 
+  // A journal left by a killed write would be played back onto whatever file carries the name
+  // next, the restored one included: it goes first, onto the file it belongs to.
+  settle_hot_journal(db_path);
   // Another file with a salt of its own: this derivation cannot be shared.
   bool same_password = open_keyed(db_path, password, OpenMode::kReadOnly).ok();
 
@@ -96,23 +101,33 @@ Result<SecretString> backup_restore(DbState& state, std::string filename, Secret
     }
   }
 
-  if (auto applied = apply_schema(*source_conn, source, db_path); !applied.ok()) {
+  // The live file is never written: the backup is made whole beside it and renamed over it in one
+  // step, with the key for its password staged before (recovery_staging.h). A kill leaves the old
+  // database or the restored one, each with a recovery key for its own password.
+  std::optional<IssuedKey> issued;
+  if (!same_password) {
+    auto staged = stage_recovery(db_path, password);
+    if (!staged.ok()) return staged.error();
+    issued = std::move(*staged);
+  }
+  const fs::path building = new_database_path_for(db_path);
+  remove_new_database(db_path);
+  auto applied = apply_schema(*source_conn, source, building);
+  if (applied.ok()) applied = rename_durably(building, db_path);
+  if (!applied.ok()) {
+    remove_new_database(db_path);
+    if (issued) drop_staged_recovery(db_path);
     const std::string& cause = applied.error().text;
-    if (prerestore_name) {
-      (void)copy_database_file(folder / *prerestore_name, db_path);
-    } else {
-      fs::remove(db_path, ec);  // the previous state was "no file"
-    }
     log_write(db_path, "ERROR", "backup", "Restore failed, previous state put back: " + cause);
     return CommandError{applied.error().kind == ErrorKind::kWrongKey ? cause : "restore_failed: " + cause};
   }
 
   SecretString reply;
-  if (!same_password) {
-    auto key = recovery_key_generate();
-    if (!key.ok()) return key.error();
-    if (auto written = recovery_write(db_path, *key, password); !written.ok()) return written.error();
-    reply = std::move(*key);
+  if (issued) {
+    // A failure keeps the staged file: the next unlock puts it in place and hands its key out.
+    if (auto adopted = adopt_staged_recovery(db_path); !adopted.ok()) return adopted.error();
+    hand_out_staged_recovery(db_path, issued->recovery_text);
+    reply = std::move(issued->key);
   }
 
   std::string source_name = path_text(source.filename());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "base/io_error.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
+
 namespace morvane::system {
 namespace {
 
@@ -24,6 +26,19 @@ std::string host_name() {
   std::array<char, 256> buffer{};
   if (::gethostname(buffer.data(), buffer.size() - 1) != 0) return "unknown";
   return utf8_lossy(buffer.data());
+}
+
+// True when `path` is the regular file behind this process's standard input, output or error:
+// the console's replies may go there, and bytes written into it would read as replies. (Any other
+// kind of file is refused as not regular.)
+bool is_own_standard_stream(const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev && stream.st_ino == target.st_ino) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -48,12 +63,15 @@ std::string api_device_id() {
 }
 
 Result<std::vector<uint8_t>> read_binary_file(const std::string& path) {
-  auto bytes = read_all_bytes(path);
+  auto bytes = read_all_bytes(path, kReadLimitBytes);
   if (!bytes.ok()) return CommandError{"Datei konnte nicht gelesen werden: " + bytes.error().text, ErrorKind::kIo};
   return bytes;
 }
 
 Result<void> write_binary_file(const std::string& path, const std::vector<uint8_t>& data) {
+  if (path.find('\0') == std::string::npos && is_own_standard_stream(path)) {
+    return CommandError{kOwnStreamText, ErrorKind::kIo};
+  }
   return write_file(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), 0666);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file.h"
 #include "base/result.h"
 
 namespace morvane::system {
@@ -25,12 +26,21 @@ std::string device_id_of(std::string_view host, std::string_view user);
 
 // Paths and the URL reach the system as C strings, so one holding a NUL is refused with the
 // system's invalid-argument text rather than cut short at the NUL.
+//
+// Only regular files are read and written (base/file.h): a pipe, a device or a socket is refused
+// with "Not a regular file" without waiting on it, and a read stops at kReadLimitBytes.
 
-// The whole file; errors as "Datei konnte nicht gelesen werden: " + the system's error text.
+inline constexpr size_t kReadLimitBytes = kWholeFileReadLimit;  // 64 MiB; the reply is about four times that
+inline constexpr const char* kOwnStreamText = "Not written: the file is this program's own input or output";
+
+// The whole file; errors as "Datei konnte nicht gelesen werden: " + the system's error text, or
+// "Not a regular file", or "File too large (more than 67108864 bytes)".
 Result<std::vector<uint8_t>> read_binary_file(const std::string& path);
 
 // Creates or truncates `path` and writes `data`; no folder is created, nothing is written beside
 // it. Errors are the system's error text unchanged; a failed write may leave the file partial.
+// The file behind the program's own standard input, output or error is refused (kOwnStreamText):
+// bytes written into the console's output would read as replies.
 Result<void> write_binary_file(const std::string& path, const std::vector<uint8_t>& data);
 
 // Decodes standard Base64 (white space ignored, the first "=" ends the data, padding optional)

@@ -5,6 +5,7 @@
 
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "json/writer.h"
 
@@ -130,6 +131,41 @@ TEST(ConsoleHost, MalformedLinesGetAnErrorAndTheRunGoesOn) {
                               R"({"id":null,"err":"malformed line: not valid JSON"})",
                               R"({"id":8,"err":"no tray icon"})",
                           }));
+}
+
+// A NUL byte or a line over the limit is refused as a whole, and the lines after it are served.
+TEST(ConsoleHost, HostileLinesAreRefusedAndServingGoesOn) {
+  AppBuilder builder;
+  builder.invoke_handler(TestHandler{});
+  std::string nul_line = std::string(R"({"id":1,"cmd":"echo","args":1})") + '\0' + R"( {"id":9,"cmd":"echo"})";
+  std::string long_line = R"({"id":2,"cmd":"echo","args":")" + std::string(kMaxLineBytes, 'x') + "\"}";
+  std::string input = nul_line + "\n" + long_line + "\n" + R"({"id":3,"cmd":"echo","args":3})" + "\n";
+  // The input is larger than a pipe holds: it is written while the host reads.
+  auto app = builder.build(test_context());
+  ASSERT_TRUE(app.ok());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&] {
+    for (size_t done = 0; done < input.size();) {
+      ssize_t n = ::write(fds[1], input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fds[1]);
+  });
+  std::ostringstream out;
+  {
+    ConsoleHost host(**app, out);
+    EXPECT_EQ(host.run(fds[0]), 0);
+  }
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(out.str(), R"({"id":null,"err":"malformed line: the line holds a NUL byte"})"
+                       "\n"
+                       R"({"id":null,"err":"malformed line: the line is longer than 67108864 bytes"})"
+                       "\n"
+                       R"({"id":3,"ok":3})"
+                       "\n");
 }
 
 // A listener that keeps the window and tells the front end, as the application's own does.

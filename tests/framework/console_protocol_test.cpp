@@ -45,6 +45,20 @@ TEST_P(Malformed, ReportsIdAndReason) {
 INSTANTIATE_TEST_SUITE_P(All, Malformed, testing::ValuesIn(kMalformed),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The JSON reader would stop at a NUL and run the command before it: the whole line is refused.
+TEST(ParseInputLine, ANulAnywhereRefusesTheLine) {
+  using namespace std::string_literals;
+  for (const std::string& line :
+       {"{\"id\":1,\"cmd\":\"x\"}\0{\"id\":2,\"cmd\":\"y\"}"s, "\0"s, "  \0 "s, "{\"id\":1,\"cmd\":\"x\0y\"}"s}) {
+    auto parsed = parse_input_line(line);
+    ASSERT_TRUE(parsed.has_value());
+    const auto* bad = std::get_if<MalformedLine>(&*parsed);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(bad->id, "null");
+    EXPECT_EQ(bad->error, "malformed line: the line holds a NUL byte");
+  }
+}
+
 TEST(ParseInputLine, BlankLinesAreSkipped) {
   EXPECT_FALSE(parse_input_line("").has_value());
   EXPECT_FALSE(parse_input_line("  \t\r").has_value());

@@ -1,13 +1,17 @@
 #include "store/backups.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "json/value_writer.h"
 #include "store/backups_internal.h"
+#include "store/cipher.h"
 #include "store_files_fixture.h"
 
 namespace morvane::store {
@@ -123,6 +127,38 @@ TEST_F(BackupCommands, CreateCopiesTheFileUnderItsLabel) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(*again, *manual);
   EXPECT_EQ(read_file(backups() / *manual), "newer bytes");
+}
+
+// A process killed in the middle of a write leaves the database with its journal beside it; a
+// copy of the file alone would hold half of the write. The copy is taken once the journal is
+// played back, and holds the state before the write, all of it.
+TEST_F(BackupCommands, ACopyOfADatabaseKilledMidWriteIsWhole) {
+  constexpr const char* kPw = "secret1";
+  constexpr int kRows = 400;
+  ASSERT_NO_FATAL_FAILURE(testing_files::make_encrypted_db(db_path(), kPw, kRows));
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A tiny page cache makes the engine write changed pages into the file before the commit.
+    auto conn = Connection::open(db_path());
+    if (!conn.ok() || !key_connection(*conn, kPw).ok()) ::_exit(1);
+    (void)conn->execute_batch("PRAGMA cache_size = 2; BEGIN; UPDATE tx SET desc = upper(desc);");
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(dir_ / "finanz.sqlite-journal")) << "the child left no journal to play back";
+
+  auto name = backup_create(state_, std::nullopt);
+  ASSERT_TRUE(name.ok()) << name.error().text;
+  auto copy = Connection::open(backups() / *name, OpenMode::kReadOnly);
+  ASSERT_TRUE(copy.ok());
+  ASSERT_TRUE(key_connection(*copy, kPw).ok());
+  auto untouched =
+      copy->query_row<int64_t>("SELECT count(*) FROM tx WHERE desc GLOB 'desc*'", {}, [](Row& r) { return r.i64(0); });
+  ASSERT_TRUE(untouched.ok()) << untouched.error().text;
+  EXPECT_EQ(*untouched, kRows);
 }
 
 TEST_F(BackupCommands, CreateRefusesLabelsWithSeparators) {

@@ -79,6 +79,20 @@ TEST_F(Lifecycle, SetupCreatesAnEncryptedDatabaseAndItsRecoveryFile) {
   EXPECT_EQ(status(), "locked");
 }
 
+// A setup killed before its new file was complete leaves it under the temporary name only: the
+// database still needs its setup, and the next one starts afresh.
+TEST_F(Lifecycle, SetupMakesTheFileWholeBeforeItTakesTheDatabasesName) {
+  write_file(dir_ / "finanz.sqlite.tmp", std::string(5000, 'h'));
+  write_file(dir_ / "finanz.sqlite.tmp-journal", std::string(600, 'j'));
+  EXPECT_EQ(status(), "needs_setup");
+  auto key = db_setup(state_, kPw);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_FALSE(fs::exists(dir_ / "finanz.sqlite.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "finanz.sqlite.tmp-journal"));
+  EXPECT_EQ(tx_count(db_path(), kPw), 0);
+  EXPECT_EQ(*on_slot("SELECT count(*) FROM accounts"), 1);
+}
+
 struct RuleCase {
   const char* name;
   const char* password;

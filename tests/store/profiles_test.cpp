@@ -181,6 +181,51 @@ TEST_F(Profiles, FailedCreateRemovesOnlyTheFilesItMade) {
   EXPECT_EQ(tx_count(dir_ / "finanz_p2.sqlite", kPw), 4);
 }
 
+// What a create killed half-way leaves: its database under the killed call's password, marked as
+// the create's own, with its other files. The next create clears it and takes the same place.
+TEST_F(Profiles, AKilledCreateIsClearedAndTheNextOneTakesItsPlace) {
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true)}));
+  const fs::path second = dir_ / "finanz_p2.sqlite";
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(second, "killed11", 0));
+  for (const char* leftover : {"finanz_p2.sqlite.creating", "finanz_p2.recovery", "finanz_p2.recovery.staged",
+                               "finanz_p2.sqlite.tmp", "finanz_p2.sqlite-journal"}) {
+    write_file(dir_ / leftover, "left by the killed create");
+  }
+  auto key = profiles_create(state_, "Ben", kPw, "#00ff00");
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_EQ(ids(load_profiles(dir_.path()).profiles), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(tx_count(second, kPw), 0);
+  auto stored = recovery_read(second, *key);
+  EXPECT_TRUE(stored.ok() && *stored == kPw);
+  for (const char* gone : {"finanz_p2.sqlite.creating", "finanz_p2.sqlite.tmp", "finanz_p2.sqlite-journal"}) {
+    EXPECT_FALSE(fs::exists(dir_ / gone)) << gone;
+  }
+}
+
+// A database file that no entry names and no create claims belongs to somebody: its id is passed
+// over and the file is never touched.
+TEST_F(Profiles, AnUnclaimedDatabaseFileKeepsItsIdTaken) {
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true)}));
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz_p2.sqlite", "fremd111", 4));
+  auto key = profiles_create(state_, "Ben", kPw, "#00ff00");
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_EQ(ids(load_profiles(dir_.path()).profiles), (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(tx_count(dir_ / "finanz_p2.sqlite", "fremd111"), 4);
+  EXPECT_EQ(tx_count(dir_ / "finanz_p3.sqlite", kPw), 0);
+
+  write_file(dir_ / "finanz_p3.sqlite.creating", "");
+  EXPECT_EQ(profiles_create(state_, "Cleo", kPw, "#0000ff").error().text, "max_profiles");
+  EXPECT_EQ(tx_count(dir_ / "finanz_p3.sqlite", kPw), 0) << "a listed profile's file is never cleared";
+}
+
+// A create killed after its entry was saved leaves its mark; the entry owns the file now.
+TEST_F(Profiles, SwitchingToAListedProfileDropsALeftoverMark) {
+  ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
+  write_file(dir_ / "finanz_p2.sqlite.creating", "");
+  EXPECT_EQ(*profile_switch(state_, 2), "needs_setup");
+  EXPECT_FALSE(fs::exists(dir_ / "finanz_p2.sqlite.creating"));
+}
+
 TEST_F(Profiles, UpdateChangesOnlyTheGivenFieldsOfTheActiveProfile) {
   ProfileMeta second = meta(2);
   second.image = "pic";
@@ -257,7 +302,7 @@ TEST_F(Profiles, SwitchLocksAndMovesTheActivePath) {
   ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
   write_file(db_path(), "");
   open_slot(db_path());
-  **state_.pending_recovery.lock() = PendingRecovery{db_path(), "KEEP"};
+  **state_.pending_recovery.lock() = PendingRecovery{db_path(), "KEEP", ""};
 
   auto missing = profile_switch(state_, 3);
   ASSERT_FALSE(missing.ok());

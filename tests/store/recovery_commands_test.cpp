@@ -16,6 +16,7 @@ using testing_files::make_encrypted_db;
 using testing_files::put_in_slot;
 using testing_files::slot_tx_count;
 using testing_files::tx_count;
+using testing_support::read_file;
 
 constexpr const char* kOld = "alt1pass";
 constexpr const char* kNew = "neu2pass";
@@ -188,27 +189,35 @@ TEST_F(RecoveryCommandsTest, RegenerateWithoutDatabaseFileCreatesNothing) {
 
 class TakePendingTest : public testing_files::DataFolderTest {
  protected:
+  // A key pending for `db`, with the recovery file it opens.
   void set_pending(const fs::path& db, const std::string& key) {
-    **state_.pending_recovery.lock() = PendingRecovery{db, SecretString(key)};
+    ASSERT_TRUE(recovery_write(db, SecretString(key), kOld).ok());
+    **state_.pending_recovery.lock() = PendingRecovery{db, SecretString(key), read_file(recovery_path_for(db))};
   }
 };
 
 TEST_F(TakePendingTest, HandsTheKeyOutOnce) {
   EXPECT_FALSE(recovery_take_pending(state_)->has_value());
-  set_pending(db_path(), kKey);
+  ASSERT_NO_FATAL_FAILURE(set_pending(db_path(), kKey));
   EXPECT_EQ(*recovery_take_pending(state_), std::optional<std::string>(kKey));
   EXPECT_FALSE(recovery_take_pending(state_)->has_value());
 }
 
+TEST_F(TakePendingTest, KeyWhoseRecoveryFileWasReplacedIsDiscarded) {
+  ASSERT_NO_FATAL_FAILURE(set_pending(db_path(), kKey));
+  ASSERT_TRUE(recovery_write(db_path(), "ZZZZ-ZZZZ-ZZZZ-ZZZZ", kOld).ok());
+  EXPECT_FALSE(recovery_take_pending(state_)->has_value());
+}
+
 TEST_F(TakePendingTest, KeyOfAnotherDatabaseIsDiscarded) {
-  set_pending(dir_ / "finanz_p2.sqlite", kKey);
+  ASSERT_NO_FATAL_FAILURE(set_pending(dir_ / "finanz_p2.sqlite", kKey));
   EXPECT_FALSE(recovery_take_pending(state_)->has_value());
   **state_.db_path.lock() = dir_ / "finanz_p2.sqlite";
   EXPECT_FALSE(recovery_take_pending(state_)->has_value());
 }
 
 TEST_F(TakePendingTest, PathsCompareByComponent) {
-  set_pending(dir_.path().string() + "//finanz.sqlite", kKey);
+  ASSERT_NO_FATAL_FAILURE(set_pending(dir_.path().string() + "//finanz.sqlite", kKey));
   EXPECT_EQ(*recovery_take_pending(state_), std::optional<std::string>(kKey));
 }
 

@@ -79,7 +79,7 @@ TEST_F(RecoveryUpgradeTest, AnyContentThatIsNotVersion2IsRewritten) {
 }
 
 TEST_F(RecoveryUpgradeTest, ReplacesAKeyNobodyFetched) {
-  **state_.pending_recovery.lock() = PendingRecovery{dir_ / "finanz_p2.sqlite", "OLD"};
+  **state_.pending_recovery.lock() = PendingRecovery{dir_ / "finanz_p2.sqlite", "OLD", ""};
   write_older_format();
   recovery_upgrade(state_, db_path(), kPassword);
   ASSERT_TRUE(pending().has_value());

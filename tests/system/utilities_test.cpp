@@ -1,5 +1,6 @@
 #include "system/utilities.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -92,6 +93,42 @@ TEST(WriteBinaryFile, MissingFolderIsTheSystemTextUnchanged) {
   TempDir dir;
   EXPECT_EQ(write_binary_file(dir / "no" / "f", {1}).error().text, "No such file or directory (os error 2)");
   EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+// Only regular files: a pipe without a writer would hold the console for good, "/dev/zero" would
+// fill the memory, a pipe or terminal behind "/dev/stdout" would take bytes that read as replies.
+TEST(FileUtilities, SpecialFilesAreRefusedAtOnce) {
+  TempDir dir;
+  std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    EXPECT_EQ(read_binary_file(path).error().text, "Datei konnte nicht gelesen werden: Not a regular file") << path;
+    EXPECT_EQ(write_binary_file(path, {'x'}).error().text, "Not a regular file") << path;
+    EXPECT_EQ(write_base64_file(path, "QUJD").error().text, "Not a regular file") << path;
+  }
+}
+
+TEST(ReadBinaryFile, RefusesAFileOverTheLimit) {
+  TempDir dir;
+  write_file(dir / "big", "");
+  ASSERT_EQ(::truncate((dir / "big").c_str(), static_cast<off_t>(kReadLimitBytes) + 1), 0);  // sparse
+  EXPECT_EQ(read_binary_file(dir / "big").error().text,
+            "Datei konnte nicht gelesen werden: File too large (more than 67108864 bytes)");
+}
+
+// The console's own output may be a regular file; what is written there would read as replies.
+TEST(WriteBinaryFile, TheProgramsOwnStreamsAreRefused) {
+  TempDir dir;
+  write_file(dir / "input", "the console's input");
+  int saved = ::dup(STDIN_FILENO);
+  int input = ::open((dir / "input").c_str(), O_RDONLY);
+  ASSERT_GE(::dup2(input, STDIN_FILENO), 0);
+  auto written = write_binary_file(dir / "input", {'x'});
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  ::close(input);
+  EXPECT_EQ(written.error().text, kOwnStreamText);
+  EXPECT_EQ(read_file(dir / "input"), "the console's input");
 }
 
 // A NUL would end the C string the system sees: "f\0.bak" must not reach the file "f".

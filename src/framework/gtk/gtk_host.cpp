@@ -1,5 +1,6 @@
 #include "framework/gtk/gtk_host.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <atomic>
@@ -37,7 +38,12 @@ class GtkHost final : public Host {
       return 1;
     }
     window_->load_start_page();
+    guint watch = 0;
+    if (options_.watch_fd >= 0 && options_.on_watch_readable) {
+      watch = g_unix_fd_add(options_.watch_fd, G_IO_IN, on_watch_readable, this);
+    }
     if (!app_.exit_code()) gtk_main();
+    if (watch != 0) g_source_remove(watch);
     teardown();
     return app_.exit_code().value_or(0);
   }
@@ -68,6 +74,11 @@ class GtkHost final : public Host {
 
  private:
   PageChannel& channel_of_window() { return window_->channel(); }
+
+  static gboolean on_watch_readable(gint, GIOCondition, gpointer self) {
+    static_cast<GtkHost*>(self)->options_.on_watch_readable();
+    return G_SOURCE_CONTINUE;
+  }
 
   void teardown() {
     indicators_.clear();

@@ -13,6 +13,10 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace morvane::framework::gtk {
 
 struct GtkHostOptions {
+  // A descriptor the main loop watches while it runs (-1: none): `on_watch_readable` runs on the
+  // main thread whenever it can be read. Later starts of the program knock there for the window.
+  int watch_fd = -1;
+  std::function<void()> on_watch_readable;
 #ifdef MORVANE_TEST_HOOKS
   // Seams for the probe program that tests and benchmarks start; the desktop program sets none.
   // `on_view_created` runs once the webview exists, before the start page loads (scripts, message

@@ -125,5 +125,34 @@ TEST_F(GtkHost, TheProgramHandsDesktopStartsToTheDesktopExecutable) {
   EXPECT_EQ(comm, "morvane-desktop\n");
 }
 
+// A second start of the program while one runs on the same data folder: the running one brings
+// its window to the front and answers, and the second ends without a window (or a setup) of its own.
+TEST_F(GtkHost, ASecondStartShowsTheRunningWindowInsteadOfASecondOne) {
+  std::string command = environment() + " '" MORVANE_EXE "' > '" + (tmp_ / "first").string() + "' 2>&1 & echo $!";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  int first = 0;
+  ASSERT_EQ(std::fscanf(pipe, "%d", &first), 1);
+  ::pclose(pipe);
+  const auto log = tmp_ / "data" / "com.morvane.app" / "morvane.log";
+  for (int i = 0; i < 600 && !std::filesystem::exists(log); ++i) ::usleep(100 * 1000);
+
+  FILE* second = ::popen((environment() + " timeout 60 '" MORVANE_EXE "' 2>&1").c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, second)) > 0;) output.append(buffer, n);
+  int status = ::pclose(second);
+  bool first_runs_on = ::kill(first, 0) == 0;
+  ::kill(first, SIGTERM);
+
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("Morvane is already running; its window has been brought to the front"), std::string::npos)
+      << output;
+  EXPECT_TRUE(first_runs_on);
+  std::string text = testing_support::read_file(log);
+  size_t starts = 0;
+  for (size_t at = 0; (at = text.find("Morvane started", at)) != std::string::npos; ++at) ++starts;
+  EXPECT_EQ(starts, 1u);
+}
+
 }  // namespace
 }  // namespace morvane::gtk_test
