@@ -28,6 +28,7 @@ const table = $("main table");
 check(table.getAttribute("aria-rowcount") === String(total + 1), "the table tells all rows: " + table.getAttribute("aria-rowcount"));
 check(rows().length > 5 && rows().length < 80, "rows in the page for 100,000: " + rows().length);
 check(scroller.scrollHeight >= total * 44, "the list is as tall as all rows: " + scroller.scrollHeight);
+check(/100\.000 von 100\.000 Transaktionen/.test($("main").textContent), "the count in the German number form");
 await snap("transactions-100k");
 
 // A scroll through the whole list in 300 frames: each frame must show the rows of its position.
