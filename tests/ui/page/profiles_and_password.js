@@ -1,5 +1,13 @@
 // Password change and a new recovery key in the settings; a second profile created, opened,
 // renamed and deleted; the window's close request told once.
+
+// A key issued inside the application is shown until the user marks it as kept.
+async function keepDialogKey() {
+  click($("dialog[open] input[type=checkbox]"), "kept it");
+  await settle();
+  click($("dialog[open] button.primary"), "continue");
+}
+
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 
@@ -12,17 +20,13 @@ click($("[data-section-panel=security] form button[type=submit]"), "change passw
 await waitFor(() => $("dialog[open] [data-testid=recovery-key]"), "the new key after the change");
 check(!$("dialog[open] header button"), "the key dialog cannot be dismissed unread");
 await snap("password-changed-key");
-click($("dialog[open] input[type=checkbox]"), "kept it");
-await settle();
-click($("dialog[open] button.primary"), "continue");
+await keepDialogKey();
 await settle();
 fill($("#newkey-password"), "Anders789");
 await settle();
 click(byText("button", "Schlüssel erstellen"), "new recovery key");
 await waitFor(() => $("dialog[open] [data-testid=recovery-key]"), "the regenerated key");
-click($("dialog[open] input[type=checkbox]"), "kept it");
-await settle();
-click($("dialog[open] button.primary"), "continue");
+await keepDialogKey();
 await settle();
 
 // A second profile, with a password of its own.
@@ -34,9 +38,7 @@ await settle();
 click($("[data-section-panel=profiles] form button[type=submit]"), "create profile");
 await waitFor(() => $("dialog[open] [data-testid=recovery-key]"), "the new profile's key");
 check(/Alex/.test($("dialog[open] h2").textContent), "the key names the profile");
-click($("dialog[open] input[type=checkbox]"), "kept it");
-await settle();
-click($("dialog[open] button.primary"), "continue");
+await keepDialogKey();
 await waitFor(() => $$("[data-testid=profile-list] > li").length === 2, "two profiles");
 await snap("settings-profiles-two");
 click(byText("[data-section-panel=profiles] button", "Wechseln"), "switch");
