@@ -1,6 +1,6 @@
 #include "assistant/assistant_commands.h"
-#include "assistant/text_internal.h"
 #include "base/unicode_space.h"
+#include "base/utf8.h"
 #include "import/statement/llm_answer.h"
 
 namespace morvane::assistant {

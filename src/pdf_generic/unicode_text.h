@@ -5,14 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace morvane::pdf_generic {
-
-bool is_white_space(uint32_t code_point);
 
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
@@ -24,8 +21,6 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 size_t find_white_space(std::string_view text, size_t* length = nullptr);
 
 size_t char_count(std::string_view text);
-// The first `count` characters (all of the text when it is shorter).
-std::string_view first_chars(std::string_view text, size_t count);
 // The last `count` characters.
 std::string_view last_chars(std::string_view text, size_t count);
 

@@ -21,6 +21,12 @@ const TrimCase kTrimCases[] = {
     {"zero_width_space_is_not_white_space", "\u200bx\u200b", "\u200bx\u200b"},
     {"invalid_bytes_stay", "\xff x \xfe", "\xff x \xfe"},
     {"empty", "", ""},
+    {"category_name", "  Essen \t", "Essen"},
+    {"wide_spaces_and_line_separator", "\u3000\u00a0Miete\u2028", "Miete"},
+    {"only_inner_space", "a  b", "a  b"},
+    {"line_feed_and_em_space_only", " \n\u2003 ", ""},
+    {"leading_zero_width_space_stays", "\u200bx", "\u200bx"},
+    {"stray_byte_between_spaces", " \xff ", "\xff"},
 };
 
 class TrimUnicodeSpace : public testing::TestWithParam<TrimCase> {};
