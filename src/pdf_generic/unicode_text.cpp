@@ -19,44 +19,11 @@ size_t char_length(std::string_view text, size_t i, bool* white = nullptr) {
   return length == 0 ? 1 : length;
 }
 
-// The start of the character that ends at `end` (exclusive).
-size_t char_start_before(std::string_view text, size_t end) {
-  for (size_t back = 2; back <= 4 && back <= end; ++back) {
-    size_t start = end - back;
-    if (utf8_sequence_length(text, start) == back) return start;
-  }
-  return end - 1;
-}
-
 struct CaseMapDeleter {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
 };
 
 }  // namespace
-
-std::string_view trim_start(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    bool white = false;
-    size_t length = char_length(text, i, &white);
-    if (!white) break;
-    i += length;
-  }
-  return text.substr(i);
-}
-
-std::string_view trim_end(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0) {
-    size_t start = char_start_before(text, end);
-    bool white = false;
-    if (char_length(text, start, &white) != end - start || !white) break;
-    end = start;
-  }
-  return text.substr(0, end);
-}
-
-std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
 std::string to_lower(std::string_view text) {
   bool ascii = true;

@@ -9,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unicode_space.h"
+
 namespace morvane::pdf_generic {
 
-std::string_view trim(std::string_view text);
-std::string_view trim_start(std::string_view text);
-std::string_view trim_end(std::string_view text);
+// The statement parsers' short names for the White_Space trims of base/unicode_space.h.
+inline std::string_view trim(std::string_view text) { return trim_unicode_space(text); }
+inline std::string_view trim_start(std::string_view text) { return trim_unicode_space_start(text); }
+inline std::string_view trim_end(std::string_view text) { return trim_unicode_space_end(text); }
 std::string to_lower(std::string_view text);
 // The pieces between runs of white space, without empty pieces.
 std::vector<std::string_view> split_white_space(std::string_view text);

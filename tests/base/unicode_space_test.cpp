@@ -34,6 +34,13 @@ TEST_P(TrimUnicodeSpace, MatchesTable) { EXPECT_EQ(trim_unicode_space(GetParam()
 INSTANTIATE_TEST_SUITE_P(All, TrimUnicodeSpace, testing::ValuesIn(kTrimCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TrimUnicodeSpace, StartAndEndTrimOneSideOnly) {
+  EXPECT_EQ(trim_unicode_space_start("\u3000 a \u00a0"), "a \u00a0");
+  EXPECT_EQ(trim_unicode_space_end("\u3000 a \u00a0"), "\u3000 a");
+  EXPECT_EQ(trim_unicode_space_end("x \xff"), "x \xff");
+  EXPECT_EQ(trim_unicode_space_end("\x80\u2003"), "\x80");  // a stray continuation byte stays
+}
+
 TEST(UnicodeWhiteSpace, HoldsTheTwentyFiveCharacters) {
   int count = 0;
   for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) count += is_unicode_white_space(cp) ? 1 : 0;
