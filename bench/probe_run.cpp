@@ -1,6 +1,7 @@
 #include "probe_run.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,24 @@
 #include <sstream>
 
 namespace morvane::bench {
+
+std::unique_ptr<morvane::gtk_test::XvfbDisplay> start_display(benchmark::State& state) {
+  auto xvfb = morvane::gtk_test::XvfbDisplay::find_xvfb();
+  if (!xvfb) {
+    state.SkipWithError("Xvfb is not installed");
+    return nullptr;
+  }
+  return std::make_unique<morvane::gtk_test::XvfbDisplay>(*xvfb);
+}
+
+std::optional<std::string> prepare_probe_folder(const morvane::testing_support::TempDir& tmp,
+                                                const std::string& script) {
+  ::mkdir((tmp / "run").c_str(), 0700);
+  if (script.empty()) return "";
+  std::string path = tmp / "script.js";
+  if (!write_text(path, script)) return std::nullopt;
+  return path;
+}
 
 double run_probe(const std::string& display, const morvane::testing_support::TempDir& tmp, const ProbeRun& run,
                  std::string* line) {

@@ -4,17 +4,13 @@
 // "Entsperren" on the lock screen to the dashboard's first paint, on the page's own clock.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <string>
 
-#include "framework/gtk/xvfb_display.h"
 #include "probe_run.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-using morvane::gtk_test::XvfbDisplay;
 
 // Starts the probe with `script` (none: only the first paint) and returns the seconds until the
 // line starting with `marker`, whose number is put into `*page_ms`; a negative value on failure.
@@ -27,18 +23,14 @@ double run_probe(const std::string& display, const morvane::testing_support::Tem
 }
 
 void BM_StartToFirstPaint(benchmark::State& state) {
-  auto xvfb = XvfbDisplay::find_xvfb();
-  if (!xvfb) {
-    state.SkipWithError("Xvfb is not installed");
-    return;
-  }
-  XvfbDisplay display(*xvfb);
+  auto display = morvane::bench::start_display(state);
+  if (!display) return;
   morvane::testing_support::TempDir tmp;
-  ::mkdir((tmp / "run").c_str(), 0700);
+  morvane::bench::prepare_probe_folder(tmp);
   double page_ms_total = 0;
   for (auto _ : state) {
     double page_ms = 0;
-    double seconds = run_probe(display.display(), tmp, nullptr, "morvane-first-paint ", &page_ms);
+    double seconds = run_probe(display->display(), tmp, nullptr, "morvane-first-paint ", &page_ms);
     if (seconds < 0) {
       state.SkipWithError("the probe reported no first paint");
       return;
@@ -54,22 +46,17 @@ BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Iterations(5)->Unit(benchmark:
 // locks it, then unlocks it and reports the milliseconds until the dashboard has painted. The
 // unlock includes the key derivation of the encrypted database.
 void BM_UnlockToDashboard(benchmark::State& state) {
-  auto xvfb = XvfbDisplay::find_xvfb();
-  if (!xvfb) {
-    state.SkipWithError("Xvfb is not installed");
-    return;
-  }
-  XvfbDisplay display(*xvfb);
+  auto display = morvane::bench::start_display(state);
+  if (!display) return;
   for (auto _ : state) {
     morvane::testing_support::TempDir tmp;
-    ::mkdir((tmp / "run").c_str(), 0700);
-    const std::string script = tmp / "script.js";
-    if (!morvane::bench::write_text(script, morvane::bench::page_script("unlock_to_dashboard.js"))) {
+    auto script = morvane::bench::prepare_probe_folder(tmp, morvane::bench::page_script("unlock_to_dashboard.js"));
+    if (!script) {
       state.SkipWithError("cannot write the page script");
       return;
     }
     double page_ms = 0;
-    if (run_probe(display.display(), tmp, script.c_str(), "morvane-probe ", &page_ms) < 0 || page_ms <= 0) {
+    if (run_probe(display->display(), tmp, script->c_str(), "morvane-probe ", &page_ms) < 0 || page_ms <= 0) {
       state.SkipWithError("the page reported no unlock time");
       return;
     }

@@ -4,21 +4,18 @@
 // application's own share), the dashboard's repaint after a month change and the opening of
 // Transactions to its first paint, each with 50,000 transactions.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "framework/gtk/xvfb_display.h"
 #include "probe_run.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using morvane::bench::ProbeRun;
-using morvane::gtk_test::XvfbDisplay;
 namespace fs = std::filesystem;
 
 // The built chunk whose file name starts with `stem` ("pdf_render-"), as the page imports it.
@@ -41,23 +38,18 @@ std::string page_script(const std::string& script) {
 // One probe run per iteration; the page's JSON result is handed to `report`.
 template <class Report>
 void run_page(benchmark::State& state, const char* script, Report report) {
-  auto xvfb = XvfbDisplay::find_xvfb();
-  if (!xvfb) {
-    state.SkipWithError("Xvfb is not installed");
-    return;
-  }
-  XvfbDisplay display(*xvfb);
+  auto display = morvane::bench::start_display(state);
+  if (!display) return;
   for (auto _ : state) {
     morvane::testing_support::TempDir tmp;
-    ::mkdir((tmp / "run").c_str(), 0700);
-    std::string script_path = tmp / "script.js";
-    if (!morvane::bench::write_text(script_path, page_script(script))) {
+    auto script_path = morvane::bench::prepare_probe_folder(tmp, page_script(script));
+    if (!script_path) {
       state.SkipWithError("cannot write the page scripts");
       return;
     }
     std::string line;
-    ProbeRun run{script_path.c_str()};
-    if (morvane::bench::run_probe(display.display(), tmp, run, &line) < 0) {
+    ProbeRun run{script_path->c_str()};
+    if (morvane::bench::run_probe(display->display(), tmp, run, &line) < 0) {
       state.SkipWithError("the page reported nothing");
       return;
     }

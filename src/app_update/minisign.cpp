@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "framework/base64.h"
+
 namespace morvane::app_update {
 namespace {
 
@@ -17,21 +19,9 @@ bool sodium_ready() {
   return ready;
 }
 
-std::optional<std::vector<uint8_t>> decode_base64(std::string_view text) {
-  std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
-  size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size())
-    return std::nullopt;
-  out.resize(length);
-  return out;
-}
-
 // The lines of a decoded file, without line ends; empty lines at the end are dropped.
 std::optional<std::vector<std::string>> file_lines(std::string_view base64_file) {
-  auto bytes = decode_base64(base64_file);
+  auto bytes = framework::base64_decode(base64_file);
   if (!bytes) return std::nullopt;
   std::string text(bytes->begin(), bytes->end());
   std::vector<std::string> lines;
@@ -57,7 +47,7 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view base64_file
   if (!lines) return CommandError{"the public key is not Base64"};
   if (lines->size() != 2 || !starts_with((*lines)[0], kUntrusted))
     return CommandError{"the public key has no key line"};
-  auto key = decode_base64((*lines)[1]);
+  auto key = framework::base64_decode((*lines)[1]);
   if (!key || key->size() != 2 + 8 + 32 || std::memcmp(key->data(), "Ed", 2) != 0)
     return CommandError{"the public key line is not an Ed25519 key"};
   MinisignPublicKey out;
@@ -71,7 +61,7 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view base64_file)
   if (!lines) return CommandError{"the signature is not Base64"};
   if (lines->size() != 4 || !starts_with((*lines)[0], kUntrusted) || !starts_with((*lines)[2], kTrusted))
     return CommandError{"the signature does not have four lines"};
-  auto signature = decode_base64((*lines)[1]);
+  auto signature = framework::base64_decode((*lines)[1]);
   if (!signature || signature->size() != 2 + 8 + 64) return CommandError{"the signature line does not parse"};
   MinisignSignature out;
   if (std::memcmp(signature->data(), "ED", 2) == 0)
@@ -81,7 +71,7 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view base64_file)
   std::memcpy(out.key_id.data(), signature->data() + 2, 8);
   std::memcpy(out.signature.data(), signature->data() + 10, 64);
   out.trusted_comment = (*lines)[2].substr(kTrusted.size());
-  auto global = decode_base64((*lines)[3]);
+  auto global = framework::base64_decode((*lines)[3]);
   if (!global || global->size() != 64) return CommandError{"the global signature does not parse"};
   std::memcpy(out.global_signature.data(), global->data(), 64);
   return out;

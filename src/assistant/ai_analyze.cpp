@@ -34,10 +34,9 @@ Result<std::string> ai_analyze_at(const OllamaEndpoint& endpoint, const std::str
     case Kind::kAnswer:
       break;
   }
-  auto response = outcome.answer.is_object() ? outcome.answer.find("response") : outcome.answer.end();
-  if (!outcome.answer.is_object() || response == outcome.answer.end() || !response->is_string())
-    return std::string("UNKNOWN");
-  return std::string(trim_unicode_space(response->get_ref<const std::string&>()));
+  std::optional<std::string> response = generated_text(outcome);
+  if (!response) return std::string("UNKNOWN");
+  return std::string(trim_unicode_space(*response));
 }
 
 }  // namespace morvane::assistant

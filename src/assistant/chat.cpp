@@ -1,22 +1,10 @@
 #include "assistant/chat.h"
 
-#include <string_view>
-
 namespace morvane::assistant {
-
-std::string chat_timestamp(store::TimePoint time) {
-  std::string text = store::rfc3339_utc(time);  // nine fraction digits, unless on a whole second
-  size_t dot = text.find('.');
-  if (dot == std::string::npos) return text;
-  size_t end = text.size() - std::string_view("+00:00").size();
-  while (end - dot - 1 > 3 && text.compare(end - 3, 3, "000") == 0) end -= 3;
-  text.erase(end, text.size() - 6 - end);
-  return text;
-}
 
 Result<ChatEntry> chat_save(store::Connection& conn, const std::string& question, const std::string& answer) {
   ChatEntry entry;
-  entry.timestamp = chat_timestamp(store::clock_now());
+  entry.timestamp = store::rfc3339_utc(store::clock_now());
   auto inserted = conn.execute("INSERT INTO ai_chat (timestamp, question, answer) VALUES (?1, ?2, ?3)",
                                {entry.timestamp, question, answer});
   if (!inserted.ok()) return inserted.error();

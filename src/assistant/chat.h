@@ -22,8 +22,4 @@ Result<std::vector<ChatEntry>> chat_get_all(store::Connection& conn);
 // Deletes every exchange in one statement. Ids are never reused afterwards.
 Result<void> chat_clear(store::Connection& conn);
 
-// UTC in RFC 3339 with the offset "+00:00": no fraction on a whole second, else 3, 6 or 9
-// digits, the fewest that show every non-zero digit.
-std::string chat_timestamp(store::TimePoint time);
-
 }  // namespace morvane::assistant

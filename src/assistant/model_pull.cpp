@@ -2,7 +2,6 @@
 // arrived, so a line split across chunks waits for the rest and a last line without a line feed
 // is never processed.
 #include "assistant/assistant_commands.h"
-#include "assistant/text_internal.h"
 #include "base/utf8.h"
 #include "json/writer.h"
 #include "net/json_body.h"

@@ -88,6 +88,13 @@ GenerateOutcome generate(const OllamaEndpoint& endpoint, const GenerateRequest& 
   return outcome;
 }
 
+std::optional<std::string> generated_text(const GenerateOutcome& outcome) {
+  if (!outcome.answer.is_object()) return std::nullopt;
+  auto response = outcome.answer.find("response");
+  if (response == outcome.answer.end() || !response->is_string()) return std::nullopt;
+  return response->get<std::string>();
+}
+
 bool model_in_tags(const nlohmann::json& answer, std::string_view wanted) {
   std::string id = normalise_model_id(wanted);
   std::optional<std::string> latest;

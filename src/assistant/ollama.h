@@ -61,6 +61,9 @@ struct GenerateOutcome {
 GenerateOutcome generate(const OllamaEndpoint& endpoint, const GenerateRequest& request,
                          std::chrono::milliseconds timeout);
 
+// The answer's generated text (its string `response`), or nothing when it has none.
+std::optional<std::string> generated_text(const GenerateOutcome& outcome);
+
 // Whether a model list answer names `wanted` in an element's `name` or `model` (trimmed, in
 // lower case; an id without a tag also matches its ":latest" form).
 bool model_in_tags(const nlohmann::json& answer, std::string_view wanted);

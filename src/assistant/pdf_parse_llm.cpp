@@ -1,6 +1,6 @@
 #include "assistant/assistant_commands.h"
-#include "assistant/text_internal.h"
 #include "base/unicode_space.h"
+#include "base/utf8.h"
 #include "import/statement/llm_answer.h"
 
 namespace morvane::assistant {
@@ -65,10 +65,7 @@ Result<import::PdfParseResult> pdf_parse_llm_at(const OllamaEndpoint& endpoint, 
     case Kind::kAnswer:
       break;
   }
-  std::string answer = "[]";
-  if (outcome.answer.is_object())
-    if (auto response = outcome.answer.find("response"); response != outcome.answer.end() && response->is_string())
-      answer = response->get<std::string>();
+  std::string answer = generated_text(outcome).value_or("[]");
   auto rows = import::parse_llm_answer(clean_answer(answer));
   if (!rows.ok()) return rows.error();
   if (rows->empty()) return CommandError{"LLM konnte keine Transaktionen extrahieren."};

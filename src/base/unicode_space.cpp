@@ -26,7 +26,7 @@ bool is_unicode_white_space(uint32_t cp) {
   }
 }
 
-std::string_view trim_unicode_space(std::string_view text) {
+std::string_view trim_unicode_space_start(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
     uint32_t cp = 0;
@@ -34,17 +34,25 @@ std::string_view trim_unicode_space(std::string_view text) {
     if (length == 0 || !is_unicode_white_space(cp)) break;
     begin += length;
   }
+  return text.substr(begin);
+}
+
+std::string_view trim_unicode_space_end(std::string_view text) {
   size_t end = text.size();
-  while (end > begin) {
+  while (end > 0) {
     // Step back to the start of the last sequence: at most three continuation bytes.
     size_t start = end - 1;
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     uint32_t cp = 0;
     size_t length = utf8_sequence_length(text, start, &cp);
     if (length != end - start || !is_unicode_white_space(cp)) break;
     end = start;
   }
-  return text.substr(begin, end - begin);
+  return text.substr(0, end);
+}
+
+std::string_view trim_unicode_space(std::string_view text) {
+  return trim_unicode_space_end(trim_unicode_space_start(text));
 }
 
 }  // namespace morvane

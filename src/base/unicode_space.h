@@ -11,5 +11,8 @@ bool is_unicode_white_space(uint32_t code_point);
 
 // The text without leading and trailing White_Space characters (a view into `text`).
 std::string_view trim_unicode_space(std::string_view text);
+// Without the leading ones only, and without the trailing ones only.
+std::string_view trim_unicode_space_start(std::string_view text);
+std::string_view trim_unicode_space_end(std::string_view text);
 
 }  // namespace morvane

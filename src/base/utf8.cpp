@@ -64,4 +64,13 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
+std::string_view first_chars(std::string_view text, size_t count) {
+  size_t i = 0;
+  for (size_t taken = 0; i < text.size() && taken < count; ++taken) {
+    size_t length = utf8_sequence_length(text, i);
+    i += length == 0 ? 1 : length;
+  }
+  return text.substr(0, i);
+}
+
 }  // namespace morvane

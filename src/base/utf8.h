@@ -22,4 +22,26 @@ std::string utf8_lossy(std::string_view s);
 
 void append_utf8(std::string& out, uint32_t code_point);
 
+// The first `count` characters (code points) of a text, never cut inside one; a byte that starts
+// no valid sequence counts as one character.
+std::string_view first_chars(std::string_view text, size_t count);
+
+// Calls `visit(chars, code_point)` for every character in order: `chars` are its bytes and
+// `code_point` its value, or nothing for a byte that starts no valid sequence (then `chars` is
+// that one byte).
+template <class Visit>
+void for_each_char(std::string_view text, Visit&& visit) {
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    size_t length = utf8_sequence_length(text, i, &cp);
+    if (length == 0) {
+      visit(text.substr(i, 1), std::optional<uint32_t>());
+      ++i;
+    } else {
+      visit(text.substr(i, length), std::optional<uint32_t>(cp));
+      i += length;
+    }
+  }
+}
+
 }  // namespace morvane

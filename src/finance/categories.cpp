@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "base/unicode_space.h"
 #include "finance/category_stats.h"
-#include "finance/text_rules.h"
 
 namespace morvane::finance {
 namespace {
@@ -39,7 +39,7 @@ Result<std::vector<CategoryStat>> categories_list(store::Connection& conn) {
 }
 
 Result<void> categories_add(store::DbState& state, std::string name) {
-  std::string trimmed(trim_white_space(name));
+  std::string trimmed(trim_unicode_space(name));
   if (trimmed.empty()) return CommandError{"Name darf nicht leer sein."};
   auto conn = store::get_conn(state);
   if (!conn.ok()) return conn.error();
@@ -50,7 +50,7 @@ Result<void> categories_add(store::DbState& state, std::string name) {
 }
 
 Result<int64_t> categories_rename(store::DbState& state, std::string old_name, std::string new_name) {
-  std::string trimmed(trim_white_space(new_name));
+  std::string trimmed(trim_unicode_space(new_name));
   if (trimmed.empty()) return CommandError{"Neuer Name darf nicht leer sein."};
   auto conn = store::get_conn(state);
   if (!conn.ok()) return conn.error();
@@ -81,7 +81,7 @@ Result<int64_t> categories_merge(store::DbState& state, std::string source, std:
 }
 
 Result<int64_t> categories_delete(store::Connection& conn, std::string name, std::string fallback) {
-  std::string to = trim_white_space(fallback).empty() ? std::string(kFallbackCategory) : fallback;
+  std::string to = trim_unicode_space(fallback).empty() ? std::string(kFallbackCategory) : fallback;
   auto transaction = store::Transaction::begin(conn);
   if (!transaction.ok()) return transaction.error();
   auto moved = move_transactions(conn, to, name);

@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "finance/text_rules.h"
+#include "base/utf8.h"
 
 namespace morvane::finance {
 namespace {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/unicode_space.h"
+#include "base/utf8.h"
 #include "finance/text_rules.h"
 
 namespace morvane::finance {
@@ -21,7 +23,7 @@ bool date_passes(const std::string& date) {
 
 bool passes_import_checks(const Tx& tx) {
   bool amount_ok = tx.amount > 0 && tx.amount <= kMaxImportAmount;  // false for NaN too
-  return date_passes(tx.date) && amount_ok && !trim_white_space(tx.desc).empty() &&
+  return date_passes(tx.date) && amount_ok && !trim_unicode_space(tx.desc).empty() &&
          (tx.type == "in" || tx.type == "out");
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/unicode_space.h"
 #include "base/utf8.h"
-#include "finance/text_rules.h"
 
 namespace morvane::finance {
 namespace {
@@ -81,7 +81,7 @@ std::string kept_words(std::string_view spaced) {
     if (i < spaced.size()) {
       uint32_t cp = 0;
       len = utf8_sequence_length(spaced, i, &cp);
-      white = len != 0 && is_white_space(cp);
+      white = len != 0 && is_unicode_white_space(cp);
       if (len == 0) len = 1;
     }
     if (!white && start == std::string_view::npos) start = i;
@@ -203,16 +203,13 @@ std::string detection_window_start(TimePoint now) { return utc_date(now - std::c
 std::string letters_and_spaces(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    uint32_t cp = 0;
-    size_t len = utf8_sequence_length(text, i, &cp);
-    if (len != 0 && (is_alphabetic(cp) || is_white_space(cp))) {
-      out.append(text, i, len);
+  for_each_char(text, [&](std::string_view chars, std::optional<uint32_t> cp) {
+    if (cp && (is_alphabetic(*cp) || is_unicode_white_space(*cp))) {
+      out += chars;
     } else {
       out += ' ';
     }
-    i += len == 0 ? 1 : len;
-  }
+  });
   return out;
 }
 

@@ -1,5 +1,5 @@
-// base64.h: standard Base64 (with padding) for byte bodies on the command channel, where a JSON
-// array per byte would be many times the size.
+// base64.h: standard Base64 (with padding): for byte bodies on the command channel, where a JSON
+// array per byte would be many times the size, and for the update's signature files.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "pdf_generic/amount_formats.h"
 #include "pdf_generic/balance.h"
 #include "pdf_generic/description.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/utf8.h"
 #include "pdf_generic/unicode_text.h"
 
 namespace morvane::pdf_generic {

@@ -1,10 +1,10 @@
 #include "pdf_generic/unicode_text.h"
 
 #include <unicode/ucasemap.h>
-#include <unicode/uchar.h>
 
 #include <memory>
 
+#include "base/unicode_space.h"
 #include "base/utf8.h"
 
 namespace morvane::pdf_generic {
@@ -15,17 +15,8 @@ namespace {
 size_t char_length(std::string_view text, size_t i, bool* white = nullptr) {
   uint32_t cp = 0;
   size_t length = utf8_sequence_length(text, i, &cp);
-  if (white != nullptr) *white = length != 0 && is_white_space(cp);
+  if (white != nullptr) *white = length != 0 && is_unicode_white_space(cp);
   return length == 0 ? 1 : length;
-}
-
-// The start of the character that ends at `end` (exclusive).
-size_t char_start_before(std::string_view text, size_t end) {
-  for (size_t back = 2; back <= 4 && back <= end; ++back) {
-    size_t start = end - back;
-    if (utf8_sequence_length(text, start) == back) return start;
-  }
-  return end - 1;
 }
 
 struct CaseMapDeleter {
@@ -33,34 +24,6 @@ struct CaseMapDeleter {
 };
 
 }  // namespace
-
-bool is_white_space(uint32_t code_point) {
-  return u_hasBinaryProperty(static_cast<UChar32>(code_point), UCHAR_WHITE_SPACE);
-}
-
-std::string_view trim_start(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    bool white = false;
-    size_t length = char_length(text, i, &white);
-    if (!white) break;
-    i += length;
-  }
-  return text.substr(i);
-}
-
-std::string_view trim_end(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0) {
-    size_t start = char_start_before(text, end);
-    bool white = false;
-    if (char_length(text, start, &white) != end - start || !white) break;
-    end = start;
-  }
-  return text.substr(0, end);
-}
-
-std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
 std::string to_lower(std::string_view text) {
   bool ascii = true;
@@ -125,12 +88,6 @@ size_t char_count(std::string_view text) {
   size_t count = 0;
   for (size_t i = 0; i < text.size(); i += char_length(text, i)) ++count;
   return count;
-}
-
-std::string_view first_chars(std::string_view text, size_t count) {
-  size_t i = 0;
-  for (size_t n = 0; n < count && i < text.size(); ++n) i += char_length(text, i);
-  return text.substr(0, i);
 }
 
 std::string_view last_chars(std::string_view text, size_t count) {

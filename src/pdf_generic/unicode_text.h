@@ -5,18 +5,18 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/unicode_space.h"
+
 namespace morvane::pdf_generic {
 
-bool is_white_space(uint32_t code_point);
-
-std::string_view trim(std::string_view text);
-std::string_view trim_start(std::string_view text);
-std::string_view trim_end(std::string_view text);
+// The statement parsers' short names for the White_Space trims of base/unicode_space.h.
+inline std::string_view trim(std::string_view text) { return trim_unicode_space(text); }
+inline std::string_view trim_start(std::string_view text) { return trim_unicode_space_start(text); }
+inline std::string_view trim_end(std::string_view text) { return trim_unicode_space_end(text); }
 std::string to_lower(std::string_view text);
 // The pieces between runs of white space, without empty pieces.
 std::vector<std::string_view> split_white_space(std::string_view text);
@@ -24,8 +24,6 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 size_t find_white_space(std::string_view text, size_t* length = nullptr);
 
 size_t char_count(std::string_view text);
-// The first `count` characters (all of the text when it is shorter).
-std::string_view first_chars(std::string_view text, size_t count);
 // The last `count` characters.
 std::string_view last_chars(std::string_view text, size_t count);
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/utf8.h"
 #include "pdf_generic/balance.h"
 #include "pdf_generic/description.h"
 #include "pdf_generic/statement_text.h"
@@ -148,9 +149,9 @@ pdf_generic::ParseCandidate parse_layout_rows(const std::vector<LayoutPage>& pag
     }
     running = pdf_generic::check_against_balance(running, balance, amount->amount, by_statement, incoming);
 
-    out.items.push_back(ParsedRow{
-        pdf_generic::iso_date(*year, date.month, date.day), pdf_generic::clean_description(joined, false),
-        amount->amount, incoming ? "in" : "out", std::string(pdf_generic::first_chars(entries[r].text, 120))});
+    out.items.push_back(ParsedRow{pdf_generic::iso_date(*year, date.month, date.day),
+                                  pdf_generic::clean_description(joined, false), amount->amount,
+                                  incoming ? "in" : "out", std::string(first_chars(entries[r].text, 120))});
   }
   return out;
 }

@@ -130,16 +130,9 @@ Result<void> open_external_url(const std::string& url) { return start_detached("
 std::string strip_whitespace(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    uint32_t cp = 0;
-    size_t length = utf8_sequence_length(text, i, &cp);
-    if (length == 0) {  // not UTF-8: kept as it is
-      out += text[i++];
-      continue;
-    }
-    if (!is_unicode_white_space(cp)) out.append(text, i, length);
-    i += length;
-  }
+  for_each_char(text, [&](std::string_view chars, std::optional<uint32_t> cp) {
+    if (!cp || !is_unicode_white_space(*cp)) out += chars;  // a byte that is not UTF-8 stays
+  });
   return out;
 }
 

@@ -24,16 +24,6 @@ class Chat : public ::testing::Test {
   std::optional<store::Connection> conn_;
 };
 
-TEST(ChatTimestamp, FewestFractionDigitsAndNumericOffset) {
-  auto at = [](long long nanos) {
-    return store::TimePoint(duration_cast<system_clock::duration>(seconds(1710511509) + nanoseconds(nanos)));
-  };
-  EXPECT_EQ(chat_timestamp(at(0)), "2024-03-15T14:05:09+00:00");
-  EXPECT_EQ(chat_timestamp(at(250'000'000)), "2024-03-15T14:05:09.250+00:00");
-  EXPECT_EQ(chat_timestamp(at(250'500'000)), "2024-03-15T14:05:09.250500+00:00");
-  EXPECT_EQ(chat_timestamp(at(1)), "2024-03-15T14:05:09.000000001+00:00");
-}
-
 TEST_F(Chat, SaveListAndClear) {
   store::set_clock_for_testing([] { return store::TimePoint(seconds(1710511509)); });
   auto first = chat_save(*conn_, "", "");

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/hex.h"
 #include "base/io_error.h"
@@ -50,6 +53,27 @@ TEST(Utf8, AppendWritesEachLength) {
   std::string out;
   for (uint32_t cp : {0x24u, 0xE4u, 0x20ACu, 0x1F600u}) append_utf8(out, cp);
   EXPECT_EQ(out, "$\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80");
+}
+
+TEST(Utf8, FirstCharsCountsCharactersNotBytes) {
+  EXPECT_EQ(first_chars("Gehalt März", 8), "Gehalt M");
+  EXPECT_EQ(first_chars("äöü", 2), "äö");
+  EXPECT_EQ(first_chars("kurz", 30), "kurz");
+  EXPECT_EQ(first_chars("\xff\xfe"
+                        "a",
+                        2),
+            "\xff\xfe");
+}
+
+TEST(Utf8, ForEachCharHandsOverBytesThatAreNotUtf8OneByOne) {
+  std::vector<std::pair<std::string, std::optional<uint32_t>>> seen;
+  for_each_char("a\u20ac\xff\xe2\x82",
+                [&](std::string_view chars, std::optional<uint32_t> cp) { seen.emplace_back(std::string(chars), cp); });
+  using Seen = std::pair<std::string, std::optional<uint32_t>>;
+  EXPECT_EQ(
+      seen,
+      (std::vector<Seen>{
+          {"a", 0x61u}, {"\u20ac", 0x20ACu}, {"\xff", std::nullopt}, {"\xe2", std::nullopt}, {"\x82", std::nullopt}}));
 }
 
 TEST(Hex, DigitsOfBothCases) {

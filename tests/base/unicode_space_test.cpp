@@ -21,12 +21,25 @@ const TrimCase kTrimCases[] = {
     {"zero_width_space_is_not_white_space", "\u200bx\u200b", "\u200bx\u200b"},
     {"invalid_bytes_stay", "\xff x \xfe", "\xff x \xfe"},
     {"empty", "", ""},
+    {"category_name", "  Essen \t", "Essen"},
+    {"wide_spaces_and_line_separator", "\u3000\u00a0Miete\u2028", "Miete"},
+    {"only_inner_space", "a  b", "a  b"},
+    {"line_feed_and_em_space_only", " \n\u2003 ", ""},
+    {"leading_zero_width_space_stays", "\u200bx", "\u200bx"},
+    {"stray_byte_between_spaces", " \xff ", "\xff"},
 };
 
 class TrimUnicodeSpace : public testing::TestWithParam<TrimCase> {};
 TEST_P(TrimUnicodeSpace, MatchesTable) { EXPECT_EQ(trim_unicode_space(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(All, TrimUnicodeSpace, testing::ValuesIn(kTrimCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrimUnicodeSpace, StartAndEndTrimOneSideOnly) {
+  EXPECT_EQ(trim_unicode_space_start("\u3000 a \u00a0"), "a \u00a0");
+  EXPECT_EQ(trim_unicode_space_end("\u3000 a \u00a0"), "\u3000 a");
+  EXPECT_EQ(trim_unicode_space_end("x \xff"), "x \xff");
+  EXPECT_EQ(trim_unicode_space_end("\x80\u2003"), "\x80");  // a stray continuation byte stays
+}
 
 TEST(UnicodeWhiteSpace, HoldsTheTwentyFiveCharacters) {
   int count = 0;

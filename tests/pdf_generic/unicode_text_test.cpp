@@ -21,7 +21,6 @@ TEST(UnicodeText, LowerCaseIsFullMapping) {
 TEST(UnicodeText, LengthsCountCharacters) {
   EXPECT_EQ(char_count("äöü"), 3u);
   EXPECT_EQ(char_count("a\xff"), 2u);
-  EXPECT_EQ(first_chars("äöü", 2), "äö");
   EXPECT_EQ(last_chars("DE12€45", 3), "€45");
   EXPECT_EQ(last_chars("ab", 4), "ab");
 }

@@ -16,5 +16,17 @@ TEST(Rfc3339Utc, WritesTheFewestExactFractionDigits) {
   EXPECT_EQ(rfc3339_utc(base + std::chrono::nanoseconds{999'999'999}), "2024-03-15T09:05:07.999999999+00:00");
 }
 
+// The assistant's chat entries carry this form too.
+TEST(Rfc3339Utc, ChatTimestamps) {
+  using namespace std::chrono;
+  auto at = [](long long nanos) {
+    return TimePoint(duration_cast<system_clock::duration>(seconds(1710511509) + nanoseconds(nanos)));
+  };
+  EXPECT_EQ(rfc3339_utc(at(0)), "2024-03-15T14:05:09+00:00");
+  EXPECT_EQ(rfc3339_utc(at(250'000'000)), "2024-03-15T14:05:09.250+00:00");
+  EXPECT_EQ(rfc3339_utc(at(250'500'000)), "2024-03-15T14:05:09.250500+00:00");
+  EXPECT_EQ(rfc3339_utc(at(1)), "2024-03-15T14:05:09.000000001+00:00");
+}
+
 }  // namespace
 }  // namespace morvane::store

@@ -6,25 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "support/temp_dir.h"
-#include "xvfb_display.h"
+#include "probe_fixture.h"
 
 namespace morvane::gtk_test {
 namespace {
 
 using nlohmann::json;
 
-class GtkHost : public testing::Test {
+class GtkHost : public ProbeTest {
  protected:
   void SetUp() override {
-    auto xvfb = XvfbDisplay::find_xvfb();
-    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
-    display_ = std::make_unique<XvfbDisplay>(*xvfb);
-    ASSERT_TRUE(display_->ok()) << "Xvfb did not start";
+    ProbeTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ::mkdir((tmp_ / "run").c_str(), 0700);
   }
 
@@ -34,11 +31,8 @@ class GtkHost : public testing::Test {
     std::string scripts = MORVANE_GTK_SCRIPTS;
     std::string command = environment() + " timeout 120 '" MORVANE_GTK_PROBE "' --start-script '" + scripts +
                           "/splash_watch.js' --window-control --script '" + scripts + "/" + script + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    int status = ::pclose(pipe);
+    int status = 0;
+    std::string output = shell_output(command, &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     const std::string marker = "morvane-probe ";
     size_t at = output.find(marker);
@@ -57,8 +51,16 @@ class GtkHost : public testing::Test {
            (tmp_ / "run").string() + "'";
   }
 
-  testing_support::TempDir tmp_;
-  std::unique_ptr<XvfbDisplay> display_;
+  // Starts the program in the background, its output into `out`, and waits (up to a minute)
+  // for its log file. Returns the process id.
+  int start_program(const std::string& out) {
+    std::string command = environment() + " '" MORVANE_EXE "' > '" + (tmp_ / out).string() + "' 2>&1 & echo $!";
+    int status = 0;
+    int pid = std::atoi(shell_output(command, &status).c_str());
+    for (int i = 0; i < 600 && !std::filesystem::exists(log_file()); ++i) ::usleep(100 * 1000);
+    return pid;
+  }
+  std::filesystem::path log_file() const { return tmp_ / "data" / "com.morvane.app" / "morvane.log"; }
 };
 
 TEST_F(GtkHost, StartPageShowsTheSplashAndCommandsGetTheirReplies) {
@@ -111,13 +113,9 @@ TEST_F(GtkHost, CloseRequestsHideTheWindowAndTellThePage) {
 // The program itself, started as a user would: `morvane` hands over to `morvane-desktop`, which
 // runs the setup (its log line) and keeps running with its window until it is told to stop.
 TEST_F(GtkHost, TheProgramHandsDesktopStartsToTheDesktopExecutable) {
-  std::string command = environment() + " '" MORVANE_EXE "' > '" + (tmp_ / "out").string() + "' 2>&1 & echo $!";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  int pid = 0;
-  ASSERT_EQ(std::fscanf(pipe, "%d", &pid), 1);
-  ::pclose(pipe);
-  const auto log = tmp_ / "data" / "com.morvane.app" / "morvane.log";
-  for (int i = 0; i < 600 && !std::filesystem::exists(log); ++i) ::usleep(100 * 1000);
+  int pid = start_program("out");
+  ASSERT_GT(pid, 0);
+  const auto log = log_file();
   std::string comm = testing_support::read_file("/proc/" + std::to_string(pid) + "/comm");
   ::kill(pid, SIGTERM);
   EXPECT_NE(testing_support::read_file(log).find("[INFO] [app] Morvane started"), std::string::npos)
@@ -128,19 +126,12 @@ TEST_F(GtkHost, TheProgramHandsDesktopStartsToTheDesktopExecutable) {
 // A second start of the program while one runs on the same data folder: the running one brings
 // its window to the front and answers, and the second ends without a window (or a setup) of its own.
 TEST_F(GtkHost, ASecondStartShowsTheRunningWindowInsteadOfASecondOne) {
-  std::string command = environment() + " '" MORVANE_EXE "' > '" + (tmp_ / "first").string() + "' 2>&1 & echo $!";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  int first = 0;
-  ASSERT_EQ(std::fscanf(pipe, "%d", &first), 1);
-  ::pclose(pipe);
-  const auto log = tmp_ / "data" / "com.morvane.app" / "morvane.log";
-  for (int i = 0; i < 600 && !std::filesystem::exists(log); ++i) ::usleep(100 * 1000);
+  int first = start_program("first");
+  ASSERT_GT(first, 0);
+  const auto log = log_file();
 
-  FILE* second = ::popen((environment() + " timeout 60 '" MORVANE_EXE "' 2>&1").c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, second)) > 0;) output.append(buffer, n);
-  int status = ::pclose(second);
+  int status = 0;
+  std::string output = shell_output(environment() + " timeout 60 '" MORVANE_EXE "' 2>&1", &status);
   bool first_runs_on = ::kill(first, 0) == 0;
   ::kill(first, SIGTERM);
 

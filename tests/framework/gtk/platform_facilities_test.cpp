@@ -5,14 +5,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "notification_service.h"
+#include "probe_fixture.h"
 #include "session_bus.h"
-#include "support/temp_dir.h"
-#include "xvfb_display.h"
 
 namespace morvane::gtk_test {
 namespace {
@@ -26,13 +24,11 @@ struct ProbeRun {
   std::string output;
 };
 
-class PlatformFacilities : public testing::Test {
+class PlatformFacilities : public ProbeTest {
  protected:
   void SetUp() override {
-    auto xvfb = XvfbDisplay::find_xvfb();
-    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
-    display_ = std::make_unique<XvfbDisplay>(*xvfb);
-    ASSERT_TRUE(display_->ok()) << "Xvfb did not start";
+    ProbeTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     for (const char* dir : {"run", "home", "data"}) ::mkdir((tmp_ / dir).c_str(), 0700);
   }
 
@@ -56,10 +52,8 @@ class PlatformFacilities : public testing::Test {
     const std::string command = env + " timeout 120 '" MORVANE_GTK_PROBE "' --script '" MORVANE_GTK_SCRIPTS "/" +
                                 script + "'" + answers_arg + " 2>&1";
     ProbeRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    int status = ::pclose(pipe);
+    int status = 0;
+    run.output = shell_output(command, &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.output;
     std::stringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
@@ -69,9 +63,6 @@ class PlatformFacilities : public testing::Test {
     if (run.result.is_null()) ADD_FAILURE() << "no probe result in:\n" << run.output;
     return run;
   }
-
-  testing_support::TempDir tmp_;
-  std::unique_ptr<XvfbDisplay> display_;
 };
 
 TEST_F(PlatformFacilities, DialogsPickWhatTheFileCommandsMayReach) {

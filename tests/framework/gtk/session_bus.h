@@ -2,26 +2,22 @@
 // starts itself. It activates no services: only what the test puts on it is there.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
+
+#include "server_process.h"
 
 namespace morvane::gtk_test {
 
 class SessionBus {
  public:
   explicit SessionBus(const std::filesystem::path& folder);
-  ~SessionBus();
-  SessionBus(const SessionBus&) = delete;
-  SessionBus& operator=(const SessionBus&) = delete;
 
-  bool ok() const { return !address_.empty(); }
-  const std::string& address() const { return address_; }
+  bool ok() const { return !address().empty(); }
+  const std::string& address() const { return server_.first_line(); }
 
  private:
-  pid_t pid_ = -1;
-  std::string address_;
+  ServerProcess server_;
 };
 
 }  // namespace morvane::gtk_test

@@ -1,0 +1,42 @@
+// probe_fixture.h: the base of the tests that start the program (or its probe build) in a real
+// WebKitGTK: a private X display, the test skipped when Xvfb is not installed, and a temporary
+// folder for the program's data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "xvfb_display.h"
+
+namespace morvane::gtk_test {
+
+class ProbeTest : public testing::Test {
+ protected:
+  // A test's own SetUp calls this first and returns when IsSkipped() or HasFatalFailure().
+  void SetUp() override {
+    auto xvfb = XvfbDisplay::find_xvfb();
+    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
+    display_ = std::make_unique<XvfbDisplay>(*xvfb);
+    ASSERT_TRUE(display_->ok()) << "Xvfb did not start";
+  }
+
+  testing_support::TempDir tmp_;
+  std::unique_ptr<XvfbDisplay> display_;
+};
+
+// Runs `command` in a shell and returns all it wrote to its standard output; `*status` is the
+// wait status.
+inline std::string shell_output(const std::string& command, int* status) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  *status = ::pclose(pipe);
+  return output;
+}
+
+}  // namespace morvane::gtk_test
