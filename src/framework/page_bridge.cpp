@@ -104,11 +104,15 @@ constexpr char kBridge[] = R"JS((function () {
     value: Object.freeze({
       invoke: invoke,
       listen: listen,
-      __settle: settle,
-      __settleBytes: function (id, text) {
-        settle(id, true, fromBase64(text));
+      __settle: function (reply) {
+        settle(reply[0], reply[1], reply[2]);
       },
-      __deliver: deliver
+      __settleBytes: function (reply) {
+        settle(reply[0], true, fromBase64(reply[1]));
+      },
+      __deliver: function (message) {
+        deliver(message[0], message[1]);
+      }
     }),
     writable: false,
     configurable: false
@@ -123,30 +127,33 @@ const std::string& page_bridge_script() {
   return script;
 }
 
+// Replies and events are each one call with a single JSON array as its argument: JavaScriptCore
+// reads a script of that form with its JSON parser instead of the full script parser, several
+// times faster for a large reply (a list of 50,000 bookings).
 std::string reply_script(std::string_view id, bool ok, std::string_view json_text) {
-  std::string out = "window.__MORVANE__.__settle(";
+  std::string out = "window.__MORVANE__.__settle([";
   out += id;
   out += ok ? ",true," : ",false,";
   out += as_script_literal(json_text.empty() ? "null" : json_text);
-  out += ");";
+  out += "]);";
   return out;
 }
 
 std::string reply_bytes_script(std::string_view id, const std::vector<uint8_t>& bytes) {
-  std::string out = "window.__MORVANE__.__settleBytes(";
+  std::string out = "window.__MORVANE__.__settleBytes([";
   out += id;
   out += ",\"";
   out += base64_encode(bytes);
-  out += "\");";
+  out += "\"]);";
   return out;
 }
 
 std::string event_script(std::string_view name, std::string_view payload_json) {
-  std::string out = "window.__MORVANE__.__deliver(";
+  std::string out = "window.__MORVANE__.__deliver([";
   out += as_script_literal(json::string_text(name));
   out += ',';
   out += as_script_literal(payload_json.empty() ? "null" : payload_json);
-  out += ");";
+  out += "]);";
   return out;
 }
 

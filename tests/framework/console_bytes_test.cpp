@@ -30,7 +30,7 @@ TEST(ConsoleBytes, BadBase64AndHeadersAreMalformed) {
 TEST(ConsoleBytes, ByteRepliesAreOneBase64Text) {
   EXPECT_EQ(console::bytes_line("7", {0, 1, 255}), R"({"id":7,"bytes":"AAH/"})");
   EXPECT_EQ(console::bytes_line("7", {}), R"({"id":7,"bytes":""})");
-  EXPECT_EQ(reply_bytes_script("7", {0, 1, 255}), R"(window.__MORVANE__.__settleBytes(7,"AAH/");)");
+  EXPECT_EQ(reply_bytes_script("7", {0, 1, 255}), R"(window.__MORVANE__.__settleBytes([7,"AAH/"]);)");
 }
 
 TEST(Base64, RoundTripsEveryByteAndRefusesLooseText) {

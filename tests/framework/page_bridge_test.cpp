@@ -7,18 +7,18 @@ namespace {
 
 TEST(PageBridge, ReplyScriptsSpliceTheJsonText) {
   EXPECT_EQ(reply_script("7", true, R"({"b":1,"a":100.0})"),
-            R"(window.__MORVANE__.__settle(7,true,{"b":1,"a":100.0});)");
+            R"(window.__MORVANE__.__settle([7,true,{"b":1,"a":100.0}]);)");
   EXPECT_EQ(reply_script("8", false, R"("Falsches Passwort.")"),
-            R"(window.__MORVANE__.__settle(8,false,"Falsches Passwort.");)");
-  EXPECT_EQ(reply_script("9", true, ""), "window.__MORVANE__.__settle(9,true,null);");
+            R"(window.__MORVANE__.__settle([8,false,"Falsches Passwort."]);)");
+  EXPECT_EQ(reply_script("9", true, ""), "window.__MORVANE__.__settle([9,true,null]);");
 }
 
 TEST(PageBridge, LineSeparatorsAreEscapedForTheScript) {
   EXPECT_EQ(event_script("n",
                          "\"a\xE2\x80\xA8"
                          "b\xE2\x80\xA9\""),
-            "window.__MORVANE__.__deliver(\"n\",\"a\\u2028b\\u2029\");");
-  EXPECT_EQ(event_script("tray-minimized", "null"), R"(window.__MORVANE__.__deliver("tray-minimized",null);)");
+            "window.__MORVANE__.__deliver([\"n\",\"a\\u2028b\\u2029\"]);");
+  EXPECT_EQ(event_script("tray-minimized", "null"), R"(window.__MORVANE__.__deliver(["tray-minimized",null]);)");
 }
 
 TEST(PageBridge, LocalOrigin) {
