@@ -6,11 +6,13 @@
 namespace morvane::store {
 namespace {
 
+#ifdef MORVANE_TEST_HOOKS
 std::mutex clock_mutex;
 std::function<TimePoint()>& test_clock() {
   static std::function<TimePoint()> clock;
   return clock;
 }
+#endif
 
 std::tm local_tm(TimePoint t) {
   std::time_t secs = std::chrono::system_clock::to_time_t(t);
@@ -22,15 +24,19 @@ std::tm local_tm(TimePoint t) {
 }  // namespace
 
 TimePoint clock_now() {
+#ifdef MORVANE_TEST_HOOKS
   std::lock_guard<std::mutex> lock(clock_mutex);
   if (test_clock()) return test_clock()();
+#endif
   return std::chrono::system_clock::now();
 }
 
+#ifdef MORVANE_TEST_HOOKS
 void set_clock_for_testing(std::function<TimePoint()> clock) {
   std::lock_guard<std::mutex> lock(clock_mutex);
   test_clock() = std::move(clock);
 }
+#endif
 
 std::string format_local(TimePoint t, const char* format) {
   std::tm tm = local_tm(t);

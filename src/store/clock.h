@@ -1,5 +1,5 @@
-// clock.h: the current time as the store formats it. Tests replace the clock to cross a day or
-// give two backups distinct names; nothing else does.
+// clock.h: the current time as the store formats it. Test builds can replace the clock to cross a
+// day or give two backups distinct names; other builds always read the system clock.
 #pragma once
 
 #include <chrono>
@@ -11,8 +11,10 @@ namespace morvane::store {
 using TimePoint = std::chrono::system_clock::time_point;
 
 TimePoint clock_now();
+#ifdef MORVANE_TEST_HOOKS
 // Replaces the clock until called with an empty function.
 void set_clock_for_testing(std::function<TimePoint()> clock);
+#endif
 
 // strftime in the machine's local time zone, e.g. "%Y-%m-%d %H:%M:%S".
 std::string format_local(TimePoint t, const char* format);

@@ -7,6 +7,7 @@
 #include "base/hex.h"
 #include "maker_fixture.h"
 #include "store/clock.h"
+#include "support/fixed_clock.h"
 
 namespace morvane::app_update {
 namespace {
@@ -26,13 +27,13 @@ class InstallTest : public MakerTest {
  protected:
   void SetUp() override {
     // One fixed local time stamp for the copies; an open connection to see it closed.
-    store::set_clock_for_testing([] { return store::TimePoint(std::chrono::seconds(1767323045)); });
+    MORVANE_FIX_CLOCK(store::TimePoint(std::chrono::seconds(1767323045)));
     stamp_ = store::format_local(store::clock_now(), "%Y-%m-%d_%H%M%S");
     auto conn = store::Connection::open(dir_ / "finanz.sqlite");
     ASSERT_TRUE(conn.ok());
     **db().conn.lock() = std::move(*conn);
   }
-  void TearDown() override { store::set_clock_for_testing({}); }
+  void TearDown() override { testing_support::release_clock(); }
 
   void downloaded(const std::string& bytes) {
     PendingUpdate update{"1.1.0", std::nullopt, "https://morvane.app/p", "sig"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/schema.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
 namespace morvane::assistant {
@@ -18,14 +19,14 @@ class Chat : public ::testing::Test {
     conn_.emplace(std::move(opened).value());
     ASSERT_TRUE(store::run_schema_batch(*conn_).ok());
   }
-  void TearDown() override { store::set_clock_for_testing({}); }
+  void TearDown() override { testing_support::release_clock(); }
 
   testing_support::TempDir dir_;
   std::optional<store::Connection> conn_;
 };
 
 TEST_F(Chat, SaveListAndClear) {
-  store::set_clock_for_testing([] { return store::TimePoint(seconds(1710511509)); });
+  MORVANE_FIX_CLOCK(store::TimePoint(seconds(1710511509)));
   auto first = chat_save(*conn_, "", "");
   ASSERT_TRUE(first.ok()) << first.error().text;
   EXPECT_EQ(*first, (ChatEntry{1, "2024-03-15T14:05:09+00:00", "", ""}));

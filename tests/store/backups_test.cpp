@@ -109,7 +109,7 @@ TEST_F(BackupCommands, CreateWithoutDatabaseFailsAndWritesNothing) {
 
 TEST_F(BackupCommands, CreateCopiesTheFileUnderItsLabel) {
   write_file(db_path(), "database bytes");
-  freeze_clock(local_time(2025, 3, 1, 9, 15, 2));
+  MORVANE_FIX_CLOCK(local_time(2025, 3, 1, 9, 15, 2));
   auto manual = backup_create(state_, std::nullopt);
   ASSERT_TRUE(manual.ok()) << manual.error().text;
   EXPECT_EQ(*manual, "Morvane-backup-2025-03-01_091502-manual.sqlite");

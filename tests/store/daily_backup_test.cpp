@@ -18,7 +18,7 @@ class DailyBackup : public DataFolderTest {
   void SetUp() override {
     write_file(db_path(), "db");
     fs::create_directories(backups());
-    freeze_clock(local_time(2025, 3, 10, 12, 0, 0));
+    MORVANE_FIX_CLOCK(local_time(2025, 3, 10, 12, 0, 0));
   }
   void put(const std::string& name, int64_t mtime) {
     write_file(backups() / name, "old");

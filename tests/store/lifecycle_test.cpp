@@ -143,7 +143,7 @@ TEST_F(Lifecycle, UnlockBacksUpOncePerDayAndBringsTheSchemaUpToDate) {
                                     "'c', 1, 'in');")
                     .ok());
   }
-  freeze_clock(local_time(2025, 3, 1, 9, 15, 2));
+  MORVANE_FIX_CLOCK(local_time(2025, 3, 1, 9, 15, 2));
   ASSERT_TRUE(db_unlock(state_, kPw).ok());
   EXPECT_EQ(status(), "unlocked");
   EXPECT_EQ(*on_slot("SELECT account_id FROM tx"), 1);
@@ -154,10 +154,10 @@ TEST_F(Lifecycle, UnlockBacksUpOncePerDayAndBringsTheSchemaUpToDate) {
   // The copy is the file as it was before the schema ran, still under the same password.
   EXPECT_EQ(tx_count(backups() / "Morvane-backup-2025-03-01_091502-auto.sqlite", kPw), 1);
 
-  freeze_clock(local_time(2025, 3, 1, 18, 0, 0));
+  MORVANE_FIX_CLOCK(local_time(2025, 3, 1, 18, 0, 0));
   ASSERT_TRUE(db_unlock(state_, kPw).ok());  // replaces the open connection
   EXPECT_EQ(backup_names().size(), 1u);
-  freeze_clock(local_time(2025, 3, 2, 7, 0, 0));
+  MORVANE_FIX_CLOCK(local_time(2025, 3, 2, 7, 0, 0));
   ASSERT_TRUE(db_unlock(state_, kPw).ok());
   EXPECT_EQ(backup_names(), (std::vector<std::string>{"Morvane-backup-2025-03-01_091502-auto.sqlite",
                                                       "Morvane-backup-2025-03-02_070000-auto.sqlite"}));

@@ -78,7 +78,7 @@ TEST_F(Profiles, FirstStartListsNothingAndWritesNothing) {
 
 TEST_F(Profiles, AnExistingFirstDatabaseGetsTheDefaultEntryWrittenOnce) {
   write_file(db_path(), "");
-  freeze_clock(local_time(2025, 3, 1, 9, 15, 2));
+  MORVANE_FIX_CLOCK(local_time(2025, 3, 1, 9, 15, 2));
   auto list = profiles_list(state_);
   ASSERT_TRUE(list.ok());
   ASSERT_EQ(list->size(), 1u);
@@ -111,7 +111,7 @@ TEST_F(Profiles, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
   EXPECT_TRUE(damaged_copies().empty());
 
   write_file(db_path(), "");
-  freeze_clock(local_time(2025, 3, 1, 9, 15, 2));
+  MORVANE_FIX_CLOCK(local_time(2025, 3, 1, 9, 15, 2));
   auto list = load_profiles(dir_.path()).profiles;
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].name, "Profil 1");

@@ -31,7 +31,7 @@ class Restore : public DataFolderTest {
     ASSERT_TRUE(key_connection(*conn, kCurrentPw).ok());
     **state_.conn.lock() = std::move(*conn);
     fs::create_directories(backups());
-    freeze_clock(local_time(2025, 3, 1, 9, 15, 2));
+    MORVANE_FIX_CLOCK(local_time(2025, 3, 1, 9, 15, 2));
   }
   void make_backup(std::string_view password, int rows = 3) {
     ASSERT_NO_FATAL_FAILURE(make_encrypted_db(backups() / kBackupName, password, rows));

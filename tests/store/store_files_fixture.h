@@ -13,6 +13,7 @@
 #include "store/db.h"
 #include "store/db_state.h"
 #include "store/schema.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
 namespace morvane::store::testing_files {
@@ -63,13 +64,10 @@ inline void set_mtime(const fs::path& path, int64_t seconds_since_1970) {
 
 class DataFolderTest : public ::testing::Test {
  protected:
-  void TearDown() override { set_clock_for_testing({}); }
+  void TearDown() override { testing_support::release_clock(); }
 
   fs::path db_path() const { return dir_ / "finanz.sqlite"; }
   fs::path backups() const { return dir_ / "backups"; }
-  void freeze_clock(TimePoint t) {
-    set_clock_for_testing([t] { return t; });
-  }
   bool slot_is_empty() {
     auto conn = state_.conn.lock();
     return conn.ok() && !(**conn).has_value();
