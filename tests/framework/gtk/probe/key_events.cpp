@@ -15,10 +15,10 @@ struct Key {
 };
 
 // "ctrl+shift+Tab" -> Tab with both modifiers; Shift with Tab is ISO_Left_Tab, as X sends it.
-bool parse_key(std::string_view spec, Key* key) {
+bool parse_key(std::string_view chord, Key* key) {
   int modifiers = 0;
-  for (size_t plus; (plus = spec.find('+')) != std::string_view::npos && plus + 1 < spec.size();) {
-    const std::string_view name = spec.substr(0, plus);
+  for (size_t plus; (plus = chord.find('+')) != std::string_view::npos && plus + 1 < chord.size();) {
+    const std::string_view name = chord.substr(0, plus);
     if (name == "ctrl") {
       modifiers |= GDK_CONTROL_MASK;
     } else if (name == "shift") {
@@ -28,9 +28,9 @@ bool parse_key(std::string_view spec, Key* key) {
     } else {
       return false;
     }
-    spec.remove_prefix(plus + 1);
+    chord.remove_prefix(plus + 1);
   }
-  key->keyval = gdk_keyval_from_name(std::string(spec).c_str());
+  key->keyval = gdk_keyval_from_name(std::string(chord).c_str());
   if (key->keyval == GDK_KEY_VoidSymbol || key->keyval == 0) return false;
   if (key->keyval == GDK_KEY_Tab && (modifiers & GDK_SHIFT_MASK)) key->keyval = GDK_KEY_ISO_Left_Tab;
   key->modifiers = static_cast<GdkModifierType>(modifiers);
@@ -72,10 +72,10 @@ bool press_keys(WebKitWebView* view, std::string_view keys) {
   std::vector<Key> parsed;
   while (!keys.empty()) {
     const size_t blank = keys.find(' ');
-    const std::string_view spec = keys.substr(0, blank);
-    if (!spec.empty()) {
+    const std::string_view chord = keys.substr(0, blank);
+    if (!chord.empty()) {
       Key key;
-      if (!parse_key(spec, &key)) return false;
+      if (!parse_key(chord, &key)) return false;
       parsed.push_back(key);
     }
     keys = blank == std::string_view::npos ? std::string_view() : keys.substr(blank + 1);
