@@ -40,7 +40,7 @@ struct BenchDb {
       (void)insert->execute(Params(values));
     }
     (void)conn->execute_batch("COMMIT");
-    ensure_default_account(*conn, DefaultAccount::kInsertAlways);
+    (void)ensure_default_account(*conn, DefaultAccount::kInsertAlways);
   }
   fs::path path() const { return dir / "finanz.sqlite"; }
   testing_support::TempDir dir;

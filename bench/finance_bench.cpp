@@ -56,7 +56,7 @@ struct BenchDb {
   explicit BenchDb(size_t rows) : state(dir.path() / "finanz.sqlite") {
     auto conn = store::open_keyed(dir.path() / "finanz.sqlite", SecretString(std::string(kPw)));
     (void)store::run_schema_batch(*conn);
-    store::ensure_default_account(*conn, store::DefaultAccount::kInsertAlways);
+    (void)store::ensure_default_account(*conn, store::DefaultAccount::kInsertAlways);
     *state.conn.lock().value() = std::move(*conn);
     if (rows > 0) (void)bulk_insert_tx(state, make_rows(rows));
   }

@@ -1,7 +1,7 @@
 // backups_internal.h: the folder listing, pruning and file operations that the backup commands,
-// the daily backup of db_unlock, db_reset, profile creation and deletion, db_setup and db_migrate
-// share: copies of a database file, and a database made beside the active one before it takes its
-// name. Included only from inside src/store/.
+// the daily backup of db_unlock, db_reset, profile creation and deletion, db_setup, db_migrate and
+// the keyed copies share: copies of a database file, and a database made beside the active one
+// before it takes its name. Included only from inside src/store/.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,8 @@ Result<void> copy_database_file(const std::filesystem::path& from, const std::fi
 void settle_hot_journal(const std::filesystem::path& db_path);
 
 // "<database file>.tmp": a database being made beside the active one (by db_setup, db_migrate,
-// backup_restore or profiles_create) until it is renamed over it in one step.
+// db_change_password, db_recover, backup_restore or profiles_create) until it is renamed over it
+// in one step.
 std::filesystem::path new_database_path_for(const std::filesystem::path& db_path);
 // Removes such a file, and its journal, that an interrupted command left.
 void remove_new_database(const std::filesystem::path& db_path);

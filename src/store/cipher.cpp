@@ -51,10 +51,6 @@ Result<Connection> open_keyed(const std::filesystem::path& path, const SecretStr
   return conn;
 }
 
-Result<void> rekey_connection(Connection& conn, const SecretString& password) {
-  return run_password_pragma(conn, "rekey", password.view());
-}
-
 bool reads_without_key(const std::filesystem::path& path) {
   auto conn = Connection::open(path);
   return conn.ok() && conn->execute_batch(kProbeSql).ok();

@@ -1,7 +1,8 @@
 // cipher.h: a profile database under its password. open_keyed is the one way to open an
 // encrypted file: open, key, probe (the first read, where a wrong key shows), then the page cache.
-// Passwords reach the engine only inside the key and rekey statements, which quote them as SQL
-// literals (they cannot take parameters); those statements are wiped once run.
+// Passwords reach the engine only inside the key statement and the attach statement of a keyed
+// copy (keyed_copy.h), which quote them as SQL literals (they cannot take parameters); those
+// statements are wiped once run.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ inline constexpr const char* kPasswordNulText = "Das Passwort enthält ein unzul
 inline constexpr int kCacheKiB = 65536;
 
 // A copy of the text with every single quote doubled; no quotes are added around it. Used only
-// for the key, rekey and attach statements, which cannot take parameters.
+// for the key and attach statements, which cannot take parameters.
 std::string quote_sql_literal(std::string_view text);
 
 // "PRAGMA key = '<password>';" run as a batch. A password holding U+0000 is refused before any
@@ -44,10 +45,6 @@ Result<Connection> open_keyed(const std::filesystem::path& path, const SecretStr
 inline CommandError when_wrong_key(const CommandError& error, const char* text) {
   return error.kind == ErrorKind::kWrongKey ? CommandError{text, ErrorKind::kWrongKey} : error;
 }
-
-// "PRAGMA rekey = '<password>';" run as a batch: the engine rewrites every page under the new
-// password. Like key_connection, a password holding U+0000 is refused before the statement exists.
-Result<void> rekey_connection(Connection& conn, const SecretString& password);
 
 // The probe on an unkeyed connection: true when the file reads without a key (a plain database).
 bool reads_without_key(const std::filesystem::path& path);

@@ -194,6 +194,10 @@ class Connection {
 
   int64_t last_insert_rowid() const;
   bool in_transaction() const;  // SQLite's autocommit mode is off
+  // Whether the last call that failed on this connection could not read or write the file itself
+  // (a full disk, an I/O error, a damaged, read-only or locked file, no memory), as opposed to a
+  // statement that the schema refuses.
+  bool last_failure_was_storage() const;
   sqlite3* raw() const { return db_; }
 
   static constexpr const char* kNoRowsText = "Query returned no rows";

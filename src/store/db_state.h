@@ -46,6 +46,9 @@ class ConnGuard {
   explicit ConnGuard(PoisonMutex<std::optional<Connection>>::Guard guard) : guard_(std::move(guard)) {}
   Connection& operator*() const { return **guard_; }
   Connection* operator->() const { return &**guard_; }
+  // Puts another connection into the slot, or empties it (the database is then locked, and this
+  // guard gives no connection any more).
+  void replace(std::optional<Connection> next) { *guard_ = std::move(next); }
 
  private:
   PoisonMutex<std::optional<Connection>>::Guard guard_;

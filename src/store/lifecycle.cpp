@@ -59,9 +59,11 @@ Result<bool> db_unlock(DbState& state, SecretString password) {
   daily_backup(db_path);
 
   if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-  run_migrations(*conn, MigrationSet::kAll);
-  ensure_default_account(*conn, DefaultAccount::kInsertWhenMissing);
-  remove_new_database(db_path);  // what an interrupted setup or restore was building
+  if (auto migrated = run_migrations(*conn, MigrationSet::kAll); !migrated.ok()) return migrated.error();
+  if (auto account = ensure_default_account(*conn, DefaultAccount::kInsertWhenMissing); !account.ok()) {
+    return account.error();
+  }
+  remove_new_database(db_path);  // what an interrupted command was building to take the file's name
   recovery_settle_staged(state, db_path, password);
   recovery_upgrade(state, db_path, password);
 

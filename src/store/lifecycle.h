@@ -33,9 +33,11 @@ Result<bool> db_unlock(DbState& state, SecretString password);
 // renamed into place whole; the key is staged as recovery_staging.h describes.
 Result<SecretString> db_setup(DbState& state, SecretString password);
 
-// Encrypts a plain database with `password` in place (an encrypted copy renamed over it); replies
-// with the new recovery key, staged as recovery_staging.h describes. Fails with
-// "db_already_encrypted" when the file does not read without a key.
+// Encrypts a plain database with `password` in place: a keyed copy (keyed_copy.h), brought up to
+// date by the migrations and the default account, is renamed over it, so a failure leaves the
+// plain file as it was. Replies with the new recovery key, staged as recovery_staging.h
+// describes. Fails with "db_already_encrypted" when the file does not read without a key, and
+// with "migration_failed" when the copy does not read back under the password.
 Result<SecretString> db_migrate(DbState& state, SecretString password);
 
 Result<bool> db_lock(DbState& state);

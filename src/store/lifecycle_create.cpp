@@ -2,14 +2,13 @@
 // rules before they touch a lock or a file, and both hand out a new recovery key. The encrypted
 // file comes into place in one rename, with its key staged beforehand (recovery_staging.h): a
 // kill leaves no database, or the old plain one, or the finished one with its key still to come.
-#include <sodium.h>
-
 #include <filesystem>
 
 #include "base/file.h"
 #include "store/backups_internal.h"
 #include "store/cipher.h"
 #include "store/error_text.h"
+#include "store/keyed_copy.h"
 #include "store/lifecycle.h"
 #include "store/password_rules.h"
 #include "store/recovery_staging.h"
@@ -37,27 +36,22 @@ Result<void> build_new_database(const fs::path& path, const SecretString& passwo
   auto conn = open_keyed(path, password);
   if (!conn.ok()) return conn.error();
   if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-  ensure_default_account(*conn, DefaultAccount::kInsertAlways);
-  return success();
+  return ensure_default_account(*conn, DefaultAccount::kInsertAlways);
 }
 
-// SQLCipher copies the plain database into `tmp`, keyed with the password. The statement holds
-// the password, so it is wiped once run. The plain connection is closed on return, before the
-// caller replaces its file.
-Result<void> export_encrypted(const fs::path& db_path, const std::string& tmp, const SecretString& password) {
+// The plain database copied into `building` under the password (keyed_copy.h) and brought up to
+// date there, so that it takes the database's name finished. Both connections are closed on
+// return, before the caller replaces the plain file. A copy that does not read back under the
+// password is "migration_failed".
+Result<void> encrypt_into(const fs::path& db_path, const fs::path& building, const SecretString& password) {
   auto plain = Connection::open(db_path);
   if (!plain.ok()) return plain.error();
   if (!plain->execute_batch(kProbeSql).ok()) return CommandError{"db_already_encrypted"};
-  if (password.view().find('\0') != std::string_view::npos) return CommandError{kPasswordNulText};
-  // A copy left by an earlier failed attempt would be attached as it is, with its own key and
-  // its half-copied tables; start from nothing.
-  remove_new_database(db_path);
-  std::string batch = "ATTACH DATABASE '" + quote_sql_literal(tmp) + "' AS encrypted KEY '" +
-                      quote_sql_literal(password.view()) +
-                      "';\n         SELECT sqlcipher_export('encrypted');\n         DETACH DATABASE encrypted;";
-  auto result = plain->execute_batch(batch);
-  sodium_memzero(batch.data(), batch.size());
-  return result;
+  auto copy = write_keyed_copy(*plain, building, password);
+  if (!copy.ok()) return copy.error().kind == ErrorKind::kWrongKey ? migration_failed_text(copy.error()) : copy.error();
+  auto finished = run_migrations(*copy, MigrationSet::kAfterPlainCopy);
+  if (finished.ok()) finished = ensure_default_account(*copy, DefaultAccount::kInsertWhenMissing);
+  return finished;
 }
 
 }  // namespace
@@ -74,7 +68,9 @@ Result<SecretString> db_setup(DbState& state, SecretString password) {
     auto conn = open_keyed(db_path, password);
     if (!conn.ok()) return conn.error();
     if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-    ensure_default_account(*conn, DefaultAccount::kInsertAlways);
+    if (auto account = ensure_default_account(*conn, DefaultAccount::kInsertAlways); !account.ok()) {
+      return account.error();
+    }
     auto issued = stage_recovery(db_path, password);
     if (!issued.ok()) return issued.error();
     return adopt_and_store(state, db_path, std::move(*issued), std::move(*conn));
@@ -104,11 +100,18 @@ Result<SecretString> db_migrate(DbState& state, SecretString password) {
   if (!path.ok()) return path.error();
   const fs::path& db_path = **path;
 
-  std::string tmp = path_text(db_path) + ".tmp";
-  if (auto exported = export_encrypted(db_path, tmp, password); !exported.ok()) return exported.error();
+  const fs::path building = new_database_path_for(db_path);
+  if (auto encrypted = encrypt_into(db_path, building, password); !encrypted.ok()) {
+    remove_new_database(db_path);
+    return encrypted.error();
+  }
   auto issued = stage_recovery(db_path, password);
-  if (!issued.ok()) return issued.error();
-  if (auto renamed = rename_durably(tmp, db_path); !renamed.ok()) {
+  if (!issued.ok()) {
+    remove_new_database(db_path);
+    return issued.error();
+  }
+  if (auto renamed = rename_durably(building, db_path); !renamed.ok()) {
+    remove_new_database(db_path);
     drop_staged_recovery(db_path);
     return renamed.error();
   }
@@ -117,8 +120,6 @@ Result<SecretString> db_migrate(DbState& state, SecretString password) {
   if (!conn.ok()) {
     return conn.error().kind == ErrorKind::kWrongKey ? migration_failed_text(conn.error()) : conn.error();
   }
-  run_migrations(*conn, MigrationSet::kAfterPlainCopy);
-  ensure_default_account(*conn, DefaultAccount::kInsertWhenMissing);
   return adopt_and_store(state, db_path, std::move(*issued), std::move(*conn));
 }
 

@@ -1,6 +1,7 @@
 #include "store/password_change.h"
 
 #include "store/cipher.h"
+#include "store/keyed_copy.h"
 #include "store/password_rules.h"
 #include "store/recovery.h"
 #include "store/recovery_staging.h"
@@ -41,21 +42,23 @@ Result<SecretString> db_change_password(DbState& state, SecretString old_passwor
   auto conn = get_conn(state);
   if (!conn.ok()) return conn.error();
 
-  // A database without a recovery file gets none: only the password changes.
+  // A database without a recovery file gets none: only the password changes. Otherwise the new
+  // key is staged before the change and put in place after it (recovery_staging.h).
   std::error_code ec;
   auto recovery_file = fs::status(recovery_path_for(db_path), ec);
-  if (ec || !fs::exists(recovery_file)) {
-    if (auto rekeyed = rekey_connection(**conn, new_password); !rekeyed.ok()) return rekeyed.error();
-    return SecretString();
+  std::optional<IssuedKey> issued;
+  if (!ec && fs::exists(recovery_file)) {
+    auto staged = stage_recovery(db_path, new_password);
+    if (!staged.ok()) return staged.error();
+    issued = std::move(*staged);
   }
-
-  // The new key is staged before the rekey and put in place after it (recovery_staging.h).
-  auto issued = stage_recovery(db_path, new_password);
-  if (!issued.ok()) return issued.error();
-  if (auto rekeyed = rekey_connection(**conn, new_password); !rekeyed.ok()) {
-    drop_staged_recovery(db_path);
-    return rekeyed.error();
+  if (auto replaced = replace_with_keyed_copy(**conn, db_path, new_password); !replaced.ok()) {
+    if (issued) drop_staged_recovery(db_path);
+    return replaced.error();
   }
+  // The slot's connection still reads the old file, which has no name any more.
+  conn->replace(open_replaced(db_path, new_password, "db_change_password"));
+  if (!issued) return SecretString();
   // A failure here leaves the staged file: the next unlock puts it in place and hands its key out.
   if (auto adopted = adopt_staged_recovery(db_path); !adopted.ok()) return adopted.error();
   hand_out_staged_recovery(db_path, issued->recovery_text);

@@ -91,7 +91,9 @@ Result<IssuedKey> create_profile_database(const fs::path& path, const SecretStri
     auto conn = open_keyed(building, password);
     if (!conn.ok()) return conn.error();
     if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-    ensure_default_account(*conn, DefaultAccount::kInsertAlways);
+    if (auto account = ensure_default_account(*conn, DefaultAccount::kInsertAlways); !account.ok()) {
+      return account.error();
+    }
   }
   if (auto renamed = rename_durably(building, path); !renamed.ok()) return renamed.error();
   if (auto adopted = adopt_staged_recovery(path); !adopted.ok()) return adopted.error();

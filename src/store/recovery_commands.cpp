@@ -1,6 +1,7 @@
 #include "store/recovery_commands.h"
 
 #include "store/cipher.h"
+#include "store/keyed_copy.h"
 #include "store/password_rules.h"
 #include "store/recovery.h"
 #include "store/recovery_internal.h"
@@ -35,19 +36,21 @@ Result<SecretString> db_recover(DbState& state, SecretString recovery_key, Secre
   auto conn = open_with_recovered(db_path, *old_password);
   if (!conn.ok()) return conn.error();
 
+  // The slot's connection is held from here on: what it wrote during the copy would be lost with
+  // the old file.
+  auto slot = state.conn.lock();
+  if (!slot.ok()) return slot.error();
+
   auto issued = stage_recovery(db_path, new_password);
   if (!issued.ok()) return issued.error();
-  if (auto rekeyed = rekey_connection(*conn, new_password); !rekeyed.ok()) {
+  if (auto replaced = replace_with_keyed_copy(*conn, db_path, new_password); !replaced.ok()) {
     drop_staged_recovery(db_path);
-    return rekeyed.error();
+    return replaced.error();
   }
-
-  // From here the file is under the new password, and only this connection still fits it.
-  auto adopted = adopt_staged_recovery(db_path);
-  auto slot = state.conn.lock();
-  if (!slot.ok()) return slot.error();  // the staged key is handed out at the next unlock
-  **slot = std::move(*conn);            // closes the connection that was there
-  if (!adopted.ok()) return adopted.error();
+  // Closes the connection that was there: it reads the old file, which has no name any more.
+  **slot = open_replaced(db_path, new_password, "db_recover");
+  // A failure here leaves the staged file: the next unlock puts it in place and hands its key out.
+  if (auto adopted = adopt_staged_recovery(db_path); !adopted.ok()) return adopted.error();
   hand_out_staged_recovery(db_path, issued->recovery_text);
   return std::move(issued->key);
 }

@@ -8,7 +8,7 @@
 // Every key is issued through the staged recovery file of recovery_staging.h, so a kill at any
 // moment leaves a key that the user holds or that recovery_take_pending still hands out.
 //
-// Locks: db_recover holds `db_path` throughout and takes `conn` inside it; db_regenerate_recovery
+// Locks: db_recover holds `db_path` throughout and `conn` inside it from the copy on; db_regenerate_recovery
 // holds `db_path` alone; recovery_take_pending holds `db_path`, then `pending_recovery`, never both;
 // recovery_upgrade takes `pending_recovery` while its caller holds `db_path`.
 #pragma once
@@ -24,14 +24,16 @@
 
 namespace morvane::store {
 
-// Replaces a forgotten password: the recovery key decrypts the stored one, the database is
-// re-encrypted under `new_password`, a new key is issued and the rekeyed connection is left in the
-// slot (the database is unlocked). Replies with the new key.
+// Replaces a forgotten password: the recovery key decrypts the stored one, the database file is
+// replaced by a keyed copy under `new_password` (keyed_copy.h), a new key is issued and a
+// connection to the new file is left in the slot (the database is unlocked). Replies with the new
+// key. The slot is held from the copy on, so nothing written through an open connection is lost;
+// a failed write leaves the old password and the old key in force.
 //
-// Once the re-encryption has succeeded the rekeyed connection goes into the slot even when writing
-// the recovery file fails: an older connection no longer matches the file. The error is still the
-// reply, and the next unlock hands the staged key out. Fails with "no_db" when the database file
-// does not exist.
+// Once the file has been replaced the slot holds the new connection even when putting the
+// recovery file in place fails: an older connection no longer matches the file. The error is
+// still the reply, and the next unlock hands the staged key out. Fails with "no_db" when the
+// database file does not exist.
 Result<SecretString> db_recover(DbState& state, SecretString recovery_key, SecretString new_password);
 
 // Issues a new key for a known password; creates the recovery file when there is none. Works

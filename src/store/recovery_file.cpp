@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <system_error>
 
 #include "base/file.h"
+#include "base/io_error.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "store/error_text.h"
@@ -107,8 +110,29 @@ Result<std::string> recovery_file_text(const SecretString& recovery_key, const S
          hex_encode(recovery_encrypt(d, plain));
 }
 
+Result<void> prepare_recovery_text(const fs::path& db_path, std::string_view text) {
+  auto fd = open_regular_for_writing(recovery_tmp_path_for(db_path), 0600);
+  if (!fd.ok()) return fd.error();
+  if (auto written = write_all(fd->get(), text); !written.ok()) return written.error();
+  if (::fsync(fd->get()) != 0) return last_io_error();
+  return fd->close();
+}
+
+Result<bool> prepared_recovery_text_is(const fs::path& db_path, std::string_view text) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(recovery_tmp_path_for(db_path), ec))) return false;
+  auto prepared = read_all(recovery_tmp_path_for(db_path));
+  if (!prepared.ok()) return prepared.error();
+  return *prepared == text;
+}
+
+Result<void> put_prepared_recovery_text_in_place(const fs::path& db_path) {
+  return rename_durably(recovery_tmp_path_for(db_path), recovery_path_for(db_path));
+}
+
 Result<void> write_recovery_text(const fs::path& db_path, std::string_view text) {
-  return replace_file_durably(recovery_path_for(db_path), recovery_tmp_path_for(db_path), text, 0600);
+  if (auto prepared = prepare_recovery_text(db_path, text); !prepared.ok()) return prepared.error();
+  return put_prepared_recovery_text_in_place(db_path);
 }
 
 }  // namespace recovery_detail

@@ -97,8 +97,16 @@ std::optional<std::string> utf8_error_text(std::string_view bytes);
 Result<std::string> read_recovery_text(const std::filesystem::path& db_path);
 // A version 2 file's text for the key and the password, under a new salt.
 Result<std::string> recovery_file_text(const SecretString& recovery_key, const SecretString& password);
-// Puts `text` in place as the recovery file of `db_path`, through its temporary file.
+// Puts `text` in place as the recovery file of `db_path`, through its temporary file: the two
+// steps below, one after the other.
 Result<void> write_recovery_text(const std::filesystem::path& db_path, std::string_view text);
+// Writes `text` into the temporary file and syncs it; the recovery file itself is not touched.
+Result<void> prepare_recovery_text(const std::filesystem::path& db_path, std::string_view text);
+// Whether the temporary file is there and holds exactly `text`.
+Result<bool> prepared_recovery_text_is(const std::filesystem::path& db_path, std::string_view text);
+// Renames the temporary file over the recovery file: nothing is written, so a full disk cannot
+// stop it.
+Result<void> put_prepared_recovery_text_in_place(const std::filesystem::path& db_path);
 bool is_version2_text(std::string_view text);
 
 }  // namespace morvane::store::recovery_detail

@@ -196,6 +196,13 @@ void remove_staged_files(const fs::path& db_path) {
   fs::remove(staged_tmp_path_for(db_path), ignored);
 }
 
+// The prepared recovery file goes with its staged file when the change did not happen.
+void remove_staged_and_prepared_files(const fs::path& db_path) {
+  remove_staged_files(db_path);
+  std::error_code ignored;
+  fs::remove(recovery_tmp_path_for(db_path), ignored);
+}
+
 }  // namespace
 
 fs::path staged_recovery_path_for(const fs::path& db_path) {
@@ -214,7 +221,11 @@ Result<IssuedKey> stage_recovery(const fs::path& db_path, const SecretString& pa
   std::lock_guard<std::mutex> staging(staging_lock());
   auto staged = replace_file_durably(staged_recovery_path_for(db_path), staged_tmp_path_for(db_path),
                                      *sealed + "\n" + *text, 0600);
-  if (!staged.ok()) return staged.error();
+  if (staged.ok()) staged = prepare_recovery_text(db_path, *text);
+  if (!staged.ok()) {
+    remove_staged_and_prepared_files(db_path);
+    return staged.error();
+  }
   return IssuedKey{std::move(*key), std::move(*text)};
 }
 
@@ -223,6 +234,8 @@ Result<void> adopt_staged_recovery(const fs::path& db_path) {
   auto staged = read_staged(db_path);
   if (!staged.ok()) return staged.error();
   if (!*staged) return CommandError{"no staged recovery file", ErrorKind::kInternal};
+  auto prepared = prepared_recovery_text_is(db_path, (*staged)->recovery_text);
+  if (prepared.ok() && *prepared) return put_prepared_recovery_text_in_place(db_path);
   return write_recovery_text(db_path, (*staged)->recovery_text);
 }
 
@@ -233,7 +246,7 @@ void hand_out_staged_recovery(const fs::path& db_path, const std::string& recove
 
 void drop_staged_recovery(const fs::path& db_path) {
   std::lock_guard<std::mutex> staging(staging_lock());
-  remove_staged_files(db_path);
+  remove_staged_and_prepared_files(db_path);
 }
 
 std::optional<IssuedKey> settle_staged_recovery(const fs::path& db_path, const SecretString& password) {
@@ -247,7 +260,7 @@ std::optional<IssuedKey> settle_staged_recovery(const fs::path& db_path, const S
   auto key = unseal((*staged)->sealed, password);
   if (!key.ok()) return std::nullopt;
   if (!*key) {
-    remove_staged_files(db_path);  // the database did not take the staged password
+    remove_staged_and_prepared_files(db_path);  // the database did not take the staged password
     return std::nullopt;
   }
   auto current = read_recovery_text(db_path);

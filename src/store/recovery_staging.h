@@ -9,13 +9,17 @@
 // Each of those commands issues its new key in four steps around the change itself:
 //
 //   1. stage   "<stem>.recovery.staged" is written durably: the new recovery file's text, and the
-//              new key sealed under the new password (Argon2id, then XSalsa20-Poly1305). Nothing
-//              else has changed yet; a kill here leaves the old pair.
-//   2. change  the database takes the new password in one atomic step: SQLCipher's rekey (one
-//              journaled transaction), or a finished file renamed over the old one (setup,
-//              migration, restore, a new profile). Afterwards exactly one of the old and the new
-//              password opens it.
-//   3. adopt   the staged text replaces "<stem>.recovery" (temporary file, sync, rename).
+//              new key sealed under the new password (Argon2id, then XSalsa20-Poly1305). Then the
+//              recovery file's temporary file "<stem>.recovery.tmp" is written with that text and
+//              synced, so that putting it in place later writes nothing. Nothing else has changed
+//              yet; a kill or a failure here leaves the old pair.
+//   2. change  the database takes the new password in one atomic step: a finished file, made and
+//              read back under the new password, is renamed over the old one. For a password change, a
+//              recovery and a migration that file is a keyed copy of the database (keyed_copy.h);
+//              setup, restore and a new profile build theirs beside it. Afterwards exactly one of
+//              the old and the new password opens it.
+//   3. adopt   the prepared temporary file is renamed over "<stem>.recovery" (written anew from the
+//              staged text when it is not there any more).
 //   4. hand out the command replies with the key. The staged file stays until the front end is
 //              seen going on past the reply: a later command reaching the open connection
 //              (get_conn), or kHandOutGrace, whichever comes first.
@@ -31,7 +35,9 @@
 // twice: an unlock that finds the staged file of a key this process has handed out removes it.
 //
 // A command that fails after step 2 keeps the staged file (the next unlock hands its key out);
-// one that fails before, or whose old recovery file still matches, removes it at once.
+// one that fails before, or whose old recovery file still matches, removes it at once, and the
+// prepared temporary file with it. Step 3 only renames: a full disk cannot fail it after the
+// database has changed.
 #pragma once
 
 #include <chrono>
@@ -52,8 +58,9 @@ struct IssuedKey {
   std::string recovery_text;
 };
 
-// Step 1: draws a new recovery key and stages it for `db_path` under `password`. The error is
-// "rng_failed: ..." or the file's; nothing else is touched.
+// Step 1: draws a new recovery key, stages it for `db_path` under `password` and prepares the
+// recovery file's temporary file. The error is "rng_failed: ..." or the file's; nothing is left
+// of either file then, and nothing else is touched.
 Result<IssuedKey> stage_recovery(const std::filesystem::path& db_path, const SecretString& password);
 
 // Step 3: the staged text becomes the recovery file; the staged file stays.
@@ -72,7 +79,7 @@ void hand_out_staged_recovery(const std::filesystem::path& db_path, const std::s
 // Cheap when there is none; called by get_conn.
 void end_hand_out_grace();
 
-// The way back when the change did not happen: the staged file goes now.
+// The way back when the change did not happen: the staged file goes now, the prepared one too.
 void drop_staged_recovery(const std::filesystem::path& db_path);
 
 // At unlock, with the password that has just opened the database: the staged key when the staged

@@ -74,6 +74,13 @@ constexpr std::string_view kInsertDefaultAccount =
     "INSERT INTO accounts (name, bank, account_type, color, is_default, created_at) VALUES ('Hauptkonto', '', "
     "'checking', '#4f7cff', 1, datetime('now'))";
 
+// A statement the schema refuses is passed over; a failure to read or write the file is not.
+template <class T>
+Result<void> unless_storage_failed(Connection& conn, const Result<T>& result) {
+  if (result.ok() || !conn.last_failure_was_storage()) return success();
+  return result.error();
+}
+
 }  // namespace
 
 const std::string_view kIndexUnassignedTx =
@@ -93,27 +100,35 @@ Result<void> run_schema_batch(Connection& conn, std::string_view schema) {
   return conn.execute_batch(batch);
 }
 
-void run_migrations(Connection& conn, MigrationSet set) {
+Result<void> run_migrations(Connection& conn, MigrationSet set) {
   for (size_t i = 0; i < kMigrations.size(); ++i) {
     size_t step = i + 1;
     if (set == MigrationSet::kAfterPlainCopy && (step == 7 || step == 8 || step == 13)) continue;
-    (void)conn.execute_batch(kMigrations[i]);
+    if (auto ran = unless_storage_failed(conn, conn.execute_batch(kMigrations[i])); !ran.ok()) return ran;
   }
+  return success();
 }
 
-void ensure_default_account(Connection& conn, DefaultAccount mode) {
-  if (mode == DefaultAccount::kInsertAlways) {
-    (void)conn.execute(kInsertDefaultAccount);
-    return;
-  }
+Result<void> ensure_default_account(Connection& conn, DefaultAccount mode) {
+  if (mode == DefaultAccount::kInsertAlways) return unless_storage_failed(conn, conn.execute(kInsertDefaultAccount));
   auto count = count_accounts(conn);
-  if (!count.ok() || *count < 1) (void)conn.execute(kInsertDefaultAccount);
+  if (auto counted = unless_storage_failed(conn, count); !counted.ok()) return counted;
+  if (!count.ok() || *count < 1) {
+    if (auto inserted = unless_storage_failed(conn, conn.execute(kInsertDefaultAccount)); !inserted.ok()) {
+      return inserted;
+    }
+  }
   // This runs at every unlock and almost never finds a row: an index of just those rows keeps it
   // from reading the whole table. It cannot be part of the schema batch, which runs before the
   // migration that adds the column to older databases.
-  (void)conn.execute_batch(kIndexUnassignedTx);
-  (void)conn.execute("UPDATE tx SET account_id = 1 WHERE account_id = 0");
-  (void)conn.execute("UPDATE recurrings SET account_id = 1 WHERE account_id = 0");
+  if (auto indexed = unless_storage_failed(conn, conn.execute_batch(kIndexUnassignedTx)); !indexed.ok()) {
+    return indexed;
+  }
+  for (std::string_view update : {std::string_view("UPDATE tx SET account_id = 1 WHERE account_id = 0"),
+                                  std::string_view("UPDATE recurrings SET account_id = 1 WHERE account_id = 0")}) {
+    if (auto updated = unless_storage_failed(conn, conn.execute(update)); !updated.ok()) return updated;
+  }
+  return success();
 }
 
 }  // namespace morvane::store

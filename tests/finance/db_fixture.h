@@ -18,7 +18,7 @@ class FinanceDb : public ::testing::Test {
     auto conn = store::Connection::open(db_path());
     ASSERT_TRUE(conn.ok()) << conn.error().text;
     ASSERT_TRUE(store::run_schema_batch(*conn).ok());
-    store::ensure_default_account(*conn, store::DefaultAccount::kInsertWhenMissing);
+    ASSERT_TRUE(store::ensure_default_account(*conn, store::DefaultAccount::kInsertWhenMissing).ok());
     auto slot = state_.conn.lock();
     ASSERT_TRUE(slot.ok());
     **slot = std::move(*conn);

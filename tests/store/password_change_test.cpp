@@ -50,6 +50,7 @@ TEST_F(PasswordChangeTest, ReencryptsKeepsTheSlotUsableAndIssuesANewKey) {
   EXPECT_TRUE(*stored == kNew);
   EXPECT_EQ(recovery_read(db_path(), kOldKey).error().text, "recovery_key_wrong");
   EXPECT_FALSE(state_.pending_recovery.lock().value()->has_value());
+  EXPECT_EQ(testing_files::tx_count_after_slot_write(state_, db_path(), kNew), 3);
 }
 
 TEST_F(PasswordChangeTest, WithoutRecoveryFileRepliesEmptyAndCreatesNone) {
@@ -142,18 +143,20 @@ TEST_F(PasswordChangeTest, PoisonedLocksFailWithoutChange) {
   EXPECT_EQ(db_change_password(state_, kOld, kNew).error().text, kPoisonedLockText);
 }
 
-TEST_F(PasswordChangeTest, FailedRecoveryWriteLeavesTheNewPasswordInForce) {
+// The recovery file's temporary file is written before the database changes: when it cannot be,
+// the old password and the old key stay in force, and the slot's connection goes on writing.
+TEST_F(PasswordChangeTest, FailedRecoveryWriteLeavesTheOldPasswordAndKeyInForce) {
   ASSERT_NO_FATAL_FAILURE(make_db(true, true));
   fs::create_directory(dir_ / "finanz.recovery.tmp");
   auto changed = db_change_password(state_, kOld, kNew);
   ASSERT_FALSE(changed.ok());
   EXPECT_EQ(changed.error().text, "Is a directory (os error 21)");
-  EXPECT_EQ(tx_count(db_path(), kNew), 2);
-  EXPECT_EQ(slot_tx_count(state_), 2);
-  // The file still holds the old password under the old key.
+  EXPECT_EQ(tx_count(db_path(), kNew), -1);
+  EXPECT_EQ(testing_files::tx_count_after_slot_write(state_, db_path(), kOld), 3);
   auto stored = recovery_read(db_path(), kOldKey);
   ASSERT_TRUE(stored.ok());
   EXPECT_TRUE(*stored == kOld);
+  EXPECT_FALSE(fs::exists(dir_ / "finanz.recovery.staged"));
 }
 
 }  // namespace

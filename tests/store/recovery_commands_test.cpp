@@ -57,6 +57,7 @@ TEST_F(RecoveryCommandsTest, RecoverReplacesTheOpenConnectionAndTheKey) {
   EXPECT_TRUE(stored_password_is(*key, kNew));
   EXPECT_EQ(recovery_read(db_path(), kKey).error().text, "recovery_key_wrong");
   EXPECT_FALSE(state_.pending_recovery.lock().value()->has_value());
+  EXPECT_EQ(testing_files::tx_count_after_slot_write(state_, db_path(), kNew), 4);
 }
 
 TEST_F(RecoveryCommandsTest, RecoverUnlocksALockedDatabase) {
@@ -128,24 +129,26 @@ TEST_F(RecoveryCommandsTest, RecoverWithoutDatabaseFileCreatesNone) {
   EXPECT_TRUE(stored_password_is(kKey, kOld));
 }
 
-TEST_F(RecoveryCommandsTest, RecoverKeepsTheRekeyedConnectionWhenTheFileCannotBeWritten) {
+// Every file is written before the database changes: a write that fails, or a slot that cannot
+// be taken, leaves the old password, the old key and the connection in the slot as they were.
+TEST_F(RecoveryCommandsTest, RecoverWhoseRecoveryFileCannotBeWrittenChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(make_db(true));
   fs::create_directory(dir_ / "finanz.recovery.tmp");
   auto key = db_recover(state_, kKey, kNew);
   ASSERT_FALSE(key.ok());
   EXPECT_EQ(key.error().text, "Is a directory (os error 21)");
-  // The file is under the new password now, and the slot holds the connection that fits it.
-  EXPECT_EQ(tx_count(db_path(), kNew), 3);
-  EXPECT_EQ(slot_tx_count(state_), 3);
+  EXPECT_EQ(tx_count(db_path(), kNew), -1);
   EXPECT_TRUE(stored_password_is(kKey, kOld));
+  EXPECT_EQ(testing_files::tx_count_after_slot_write(state_, db_path(), kOld), 4);
 }
 
-TEST_F(RecoveryCommandsTest, RecoverWithPoisonedConnectionLockStillRekeys) {
+TEST_F(RecoveryCommandsTest, RecoverWithPoisonedConnectionLockChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(make_db(false));
   state_.conn.poison();
   EXPECT_EQ(db_recover(state_, kKey, kNew).error().text, kPoisonedLockText);
-  EXPECT_EQ(tx_count(db_path(), kNew), 3);
-  EXPECT_EQ(recovery_read(db_path(), kKey).error().text, "recovery_key_wrong");
+  EXPECT_EQ(tx_count(db_path(), kOld), 3);
+  EXPECT_TRUE(stored_password_is(kKey, kOld));
+  EXPECT_FALSE(fs::exists(dir_ / "finanz.recovery.staged"));
 }
 
 TEST_F(RecoveryCommandsTest, PoisonedPathFailsEveryCommand) {

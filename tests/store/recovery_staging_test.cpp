@@ -60,10 +60,33 @@ TEST_F(Staging, StagingTouchesNothingButItsOwnPrivateFile) {
   ASSERT_EQ(::stat(staged_file().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
+  // The recovery file's text waits in its temporary file, so that adopting it writes nothing.
+  EXPECT_EQ(read_file(dir_ / "finanz.recovery.tmp"), issued->recovery_text);
+  ASSERT_EQ(::stat((dir_ / "finanz.recovery.tmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
   ASSERT_TRUE(adopt_staged_recovery(db_path()).ok());
   EXPECT_EQ(read_file(recovery_file()), issued->recovery_text);
   EXPECT_TRUE(opens_recovery(issued->key, kNew));
   EXPECT_TRUE(fs::exists(staged_file())) << "adopting keeps the staged file until the key is handed out";
+}
+
+TEST_F(Staging, AdoptingWritesTheStagedTextWhenItsTemporaryFileIsGone) {
+  auto issued = stage_recovery(db_path(), kNew);
+  ASSERT_TRUE(issued.ok());
+  write_file(dir_ / "finanz.recovery.tmp", "something else");
+  ASSERT_TRUE(adopt_staged_recovery(db_path()).ok());
+  EXPECT_EQ(read_file(recovery_file()), issued->recovery_text);
+  fs::remove(recovery_file());
+  ASSERT_TRUE(adopt_staged_recovery(db_path()).ok());
+  EXPECT_TRUE(opens_recovery(issued->key, kNew));
+}
+
+TEST_F(Staging, AFailedStagingLeavesNeitherFile) {
+  fs::create_directory(dir_ / "finanz.recovery.tmp");  // the temporary file cannot be written
+  EXPECT_FALSE(stage_recovery(db_path(), kNew).ok());
+  EXPECT_FALSE(fs::exists(staged_file()));
+  EXPECT_EQ(read_file(recovery_file()), old_recovery_);
 }
 
 // What the unlock makes of a staged file, by the password that has just opened the database.
@@ -128,15 +151,16 @@ TEST_F(Staging, TheGraceRemovesOnlyTheStagedFileOfTheKeyHandedOut) {
   EXPECT_FALSE(fs::exists(staged_file()));
 }
 
-// A password change whose recovery file cannot be written after the rekey: the reply is the
-// error, and the next start's unlock (a DbState of its own) puts the staged file in place and
-// hands its key out once.
-TEST_F(Staging, AChangeThatFailsAfterTheRekeyHandsItsKeyOutAtTheNextUnlock) {
+// A password change whose recovery file cannot be put in place once the database has changed (a
+// folder has taken its name): the reply is the error, and the next start's unlock (a DbState of
+// its own) puts the staged file in place once the way is clear and hands its key out once.
+TEST_F(Staging, AChangeThatFailsAfterTheDatabaseChangedHandsItsKeyOutAtTheNextUnlock) {
   ASSERT_NO_FATAL_FAILURE(put_in_slot(state_, db_path(), kOld));
-  fs::create_directory(dir_ / "finanz.recovery.tmp");
+  fs::remove(recovery_file());
+  fs::create_directories(recovery_file() / "in the way");
   ASSERT_FALSE(db_change_password(state_, kOld, kNew).ok());
-  fs::remove(dir_ / "finanz.recovery.tmp");
-  EXPECT_TRUE(opens_recovery(kOldKey, kOld)) << "the recovery file is as it was";
+  EXPECT_EQ(tx_count(db_path(), kNew), 2) << "the database has taken the new password";
+  fs::remove_all(recovery_file());
 
   DbState next_start(db_path());
   ASSERT_TRUE(db_unlock(next_start, kNew).ok());

@@ -47,7 +47,7 @@ TEST_F(SchemaTest, CreatesTwelveTablesAndSevenIndexesIdempotently) {
 TEST_F(SchemaTest, MigrationsOnAFreshSchemaChangeNothing) {
   ASSERT_TRUE(run_schema_batch(conn()).ok());
   std::string before = schema_dump(conn());
-  run_migrations(conn(), MigrationSet::kAll);
+  ASSERT_TRUE(run_migrations(conn(), MigrationSet::kAll).ok());
   EXPECT_EQ(schema_dump(conn()), before);
 }
 
@@ -63,11 +63,11 @@ TEST_F(SchemaTest, OldDatabaseGainsColumnsAndMovesAccountZeroRows) {
                       "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-01','a','c',1,'out');"
                       "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-02','b','c',2,'in');")
                   .ok());
-  run_migrations(conn(), MigrationSet::kAll);
+  ASSERT_TRUE(run_migrations(conn(), MigrationSet::kAll).ok());
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM tx WHERE account_id = 0"), 2);
   auto schema = run_schema_batch(conn());
   ASSERT_TRUE(schema.ok()) << schema.error().text;
-  ensure_default_account(conn(), DefaultAccount::kInsertWhenMissing);
+  ASSERT_TRUE(ensure_default_account(conn(), DefaultAccount::kInsertWhenMissing).ok());
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM tx WHERE account_id = 1"), 2);
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM accounts WHERE id = 1 AND name = 'Hauptkonto' AND is_default = 1"), 1);
   EXPECT_EQ(scalar(conn(),
@@ -81,7 +81,7 @@ TEST_F(SchemaTest, PlainCopySetSkipsStepsSevenEightAndThirteen) {
                   .execute_batch("CREATE TABLE goals (id INTEGER PRIMARY KEY, name TEXT);"
                                  "CREATE TABLE recurrings (id INTEGER PRIMARY KEY, desc_pattern TEXT);")
                   .ok());
-  run_migrations(conn(), MigrationSet::kAfterPlainCopy);
+  ASSERT_TRUE(run_migrations(conn(), MigrationSet::kAfterPlainCopy).ok());
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM pragma_table_info('goals') WHERE name IN ('category','skip_months')"),
             0);
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM pragma_table_info('recurrings') WHERE name = 'paused_until'"), 0);
@@ -96,7 +96,7 @@ TEST_F(SchemaTest, DefaultAccountIsNotAddedWhenAnotherAccountExists) {
                                  "INSERT INTO tx (date,desc,category,amount,type,account_id) VALUES "
                                  "('2024-01-01','a','c',1,'out',0),('2024-01-01','b','c',1,'out',5);")
                   .ok());
-  ensure_default_account(conn(), DefaultAccount::kInsertWhenMissing);
+  ASSERT_TRUE(ensure_default_account(conn(), DefaultAccount::kInsertWhenMissing).ok());
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM accounts"), 1);
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM tx WHERE account_id = 1"), 1);
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM tx WHERE account_id = 5"), 1);
@@ -104,8 +104,8 @@ TEST_F(SchemaTest, DefaultAccountIsNotAddedWhenAnotherAccountExists) {
 
 TEST_F(SchemaTest, InsertAlwaysAddsASecondDefaultAccount) {
   ASSERT_TRUE(run_schema_batch(conn()).ok());
-  ensure_default_account(conn(), DefaultAccount::kInsertAlways);
-  ensure_default_account(conn(), DefaultAccount::kInsertAlways);
+  ASSERT_TRUE(ensure_default_account(conn(), DefaultAccount::kInsertAlways).ok());
+  ASSERT_TRUE(ensure_default_account(conn(), DefaultAccount::kInsertAlways).ok());
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM accounts WHERE name = 'Hauptkonto'"), 2);
 }
 

@@ -36,4 +36,26 @@ inline int64_t slot_tx_count(DbState& state) {
   return n.ok() ? *n : -1;
 }
 
+// Writes one more transaction through the slot's connection, then locks: the number of
+// transactions the file holds afterwards under `password`, or -1 when the write failed or the
+// password does not open the file. A connection that went on writing into a file other than the
+// one under its name, or under another key, shows here.
+inline int64_t tx_count_after_slot_write(DbState& state, const std::filesystem::path& path, std::string_view password) {
+  {
+    auto conn = get_conn(state);
+    if (!conn.ok() ||
+        !(*conn)
+             ->execute("INSERT INTO tx (date, desc, category, amount, type) VALUES ('2025-02-02', 'danach', 'c', 1, "
+                       "'out')")
+             .ok()) {
+      return -1;
+    }
+  }
+  if (!close_connection(state).ok()) return -1;
+  auto conn = Connection::open(path, OpenMode::kReadOnly);
+  if (!conn.ok() || !key_connection(*conn, password).ok()) return -1;
+  auto n = count_tx(*conn);
+  return n.ok() ? *n : -1;
+}
+
 }  // namespace morvane::store::testing_files

@@ -83,9 +83,9 @@ class WriteFailureSweep : public testing_files::DataFolderTest {
   void sweep_rekeying(const std::function<Result<SecretString>(DbState&)>& command, bool unlocked);
 };
 
-// Sweeps a command that puts the database (2 rows under kOld, its key kOldKey) under kNew.
+// Sweeps a command that puts the database (2 rows under kOld, its key kOldKey) under kNew. Every
+// file is written before the database changes, so a failed write leaves the old password.
 void WriteFailureSweep::sweep_rekeying(const std::function<Result<SecretString>(DbState&)>& command, bool unlocked) {
-  bool failed_after_the_rekey = false;
   for (size_t n : sweep_points(41, 600)) {
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
@@ -101,11 +101,8 @@ void WriteFailureSweep::sweep_rekeying(const std::function<Result<SecretString>(
       EXPECT_EQ(key.error().text, "No space left on device (os error 28)") << n;
     }
     std::string opened = check_next_start({kOld, kNew}, key.ok() ? key->view() : std::string_view(kOldKey), 2);
-    if (key.ok()) {
-      EXPECT_TRUE(failed_after_the_rekey) << "the sweep never failed the write of the recovery file";
-      return;
-    }
-    failed_after_the_rekey = failed_after_the_rekey || opened == kNew;
+    if (key.ok()) return;
+    EXPECT_EQ(opened, kOld) << "a failed write changed the password, at " << n;
   }
   ADD_FAILURE() << "the command never succeeded";
 }
@@ -116,6 +113,33 @@ TEST_F(WriteFailureSweep, PasswordChangeKeepsThePasswordAndTheKeyAPair) {
 
 TEST_F(WriteFailureSweep, RecoveryKeepsThePasswordAndTheKeyAPair) {
   sweep_rekeying([](DbState& state) { return db_recover(state, kOldKey, kNew); }, /*unlocked=*/false);
+}
+
+TEST_F(WriteFailureSweep, RegenerationKeepsThePasswordAndTheKeyAPair) {
+  sweep_rekeying([](DbState& state) { return db_regenerate_recovery(state, kOld); }, /*unlocked=*/false);
+}
+
+// The day's backup at unlock: a copy that fails anywhere leaves no backup or a whole one, never a
+// part, and the unlock goes through all the same.
+TEST_F(WriteFailureSweep, TheDailyBackupIsWholeOrNone) {
+  for (size_t n : {size_t{0}, size_t{1}, size_t{4096}, size_t{20'000}, size_t{1} << 20}) {
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 2));
+    DbState state(db_path());
+    auto unlocked = with_writes_failing_after(n, [&] { return db_unlock(state, kOld); });
+    EXPECT_TRUE(unlocked.ok()) << n;
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(backups())) copies.push_back(entry.path());
+    EXPECT_LE(copies.size(), 1u) << n;
+    for (const fs::path& copy : copies) {
+      EXPECT_TRUE(copy.filename().string().ends_with("-auto.sqlite")) << copy.filename() << " left after " << n;
+      EXPECT_EQ(tx_count(copy, kOld), 2) << n;
+    }
+    if (n > fs::file_size(db_path())) {
+      EXPECT_EQ(copies.size(), 1u) << "the backup is not taken when nothing fails";
+    }
+  }
 }
 
 // A new profile: a failed create leaves nothing of its own behind, and the next create succeeds;
@@ -159,7 +183,8 @@ TEST_F(WriteFailureSweep, ProfileUpdateLeavesTheOldListOrTheNew) {
 }
 
 // A restore of a backup under another password: the copies (the pre-restore copy and the one
-// that replaces the database) fail anywhere, and the database is the old one or the backup.
+// that replaces the database) fail anywhere, and the database is the old one, or the backup once
+// the restore replied ok.
 TEST_F(WriteFailureSweep, RestoreLeavesTheOldDatabaseOrTheBackup) {
   const std::string backup = "Morvane-backup-2025-01-01_080000-manual.sqlite";
   auto make_files = [&] {
@@ -170,18 +195,17 @@ TEST_F(WriteFailureSweep, RestoreLeavesTheOldDatabaseOrTheBackup) {
     ASSERT_NO_FATAL_FAILURE(make_encrypted_db(backups() / backup, kNew, 3));
   };
   ASSERT_NO_FATAL_FAILURE(make_files());
-  // Written in turn: the pre-restore copy, the staged key (a few hundred bytes), the copy of the
-  // backup, the recovery file. Coarse through the copies, fine where one file ends and the next
-  // begins.
+  // Written in turn: the pre-restore copy, the staged key and the recovery file's temporary file
+  // (a few hundred bytes), the copy of the backup. Coarse through the copies, fine where one file
+  // ends and the next begins.
   const size_t copy = fs::file_size(db_path());
-  const size_t staged_end = copy + 400;
+  const size_t staged_end = copy + 520;
   const size_t backup_end = staged_end + fs::file_size(backups() / backup);
   std::vector<size_t> points = {0, 1, copy / 2, copy - 1, copy};
   for (size_t n = copy + 83; n < staged_end; n += 83) points.push_back(n);
   points.push_back(staged_end + (backup_end - staged_end) / 2);
   for (size_t n = backup_end - 400; n < backup_end + 16 * 83; n += 83) points.push_back(n);
 
-  bool failed_after_the_rename = false;
   for (size_t n : points) {
     ASSERT_NO_FATAL_FAILURE(make_files());
     DbState state(db_path());
@@ -192,10 +216,9 @@ TEST_F(WriteFailureSweep, RestoreLeavesTheOldDatabaseOrTheBackup) {
     EXPECT_FALSE(fs::exists(dir_ / "finanz.sqlite.tmp")) << n;
     if (key.ok()) {
       EXPECT_EQ(opened, kNew);
-      EXPECT_TRUE(failed_after_the_rename) << "the sweep never failed the write of the recovery file";
       return;
     }
-    failed_after_the_rename = failed_after_the_rename || restored;
+    EXPECT_EQ(opened, kOld) << "a failed write replaced the database, at " << n;
   }
   ADD_FAILURE() << "the restore never succeeded";
 }
