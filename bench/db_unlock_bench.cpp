@@ -4,6 +4,10 @@
 // key-and-probe time. "rereads" is the pages the unlock read from the file (the connection's cache
 // misses) over the file's page count: 1.0 means every page was decrypted once. The day's automatic
 // backup is taken before the loop, as on every unlock but the first of a day.
+//
+// The second argument is the recovery key: 0, taken (the recovery file alone); 1, never taken (a
+// staged key beside it, as a command that was ended before its key was seen leaves it, so that
+// the first unlock leaves the key pending and every later one finds it still staged).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,11 +15,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "store/cipher.h"
 #include "store/db.h"
 #include "store/db_state.h"
 #include "store/lifecycle.h"
+#include "store/recovery.h"
+#include "store/recovery_staging.h"
 #include "store/schema.h"
 #include "support/temp_dir.h"
 
@@ -27,7 +34,7 @@ constexpr const char* kPw = "bench1pw";
 
 // One database per size for the whole run, made once: the set-up costs far more than what is measured.
 struct BenchDb {
-  explicit BenchDb(int rows) {
+  BenchDb(int rows, bool key_never_taken) {
     auto conn = open_keyed(path(), kPw);
     (void)run_schema_batch(*conn);
     (void)conn->execute_batch("BEGIN");
@@ -41,15 +48,19 @@ struct BenchDb {
     }
     (void)conn->execute_batch("COMMIT");
     (void)ensure_default_account(*conn, DefaultAccount::kInsertAlways);
+    (void)recovery_write(path(), SecretString(std::string("AAAA-BBBB-CCCC-DDDD")), kPw);
+    if (key_never_taken) {
+      if (!stage_recovery(path(), kPw).ok() || !adopt_staged_recovery(path()).ok()) std::abort();
+    }
   }
   fs::path path() const { return dir / "finanz.sqlite"; }
   testing_support::TempDir dir;
 };
 
-BenchDb& bench_db(int rows) {
-  static std::map<int, std::unique_ptr<BenchDb>> dbs;
-  auto& db = dbs[rows];
-  if (!db) db = std::make_unique<BenchDb>(rows);
+BenchDb& bench_db(int rows, bool key_never_taken) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<BenchDb>> dbs;
+  auto& db = dbs[{rows, key_never_taken}];
+  if (!db) db = std::make_unique<BenchDb>(rows, key_never_taken);
   return *db;
 }
 
@@ -80,7 +91,7 @@ Unlock unlock(DbState& state) {
 }
 
 void BM_UnlockOverKeyAndProbe(benchmark::State& st) {
-  BenchDb& db = bench_db(static_cast<int>(st.range(0)));
+  BenchDb& db = bench_db(static_cast<int>(st.range(0)), st.range(1) != 0);
   DbState state(db.path());
   (void)unlock(state);  // takes the day's automatic backup
   double unlock_total = 0, probe_total = 0, reads = 0;
@@ -101,9 +112,8 @@ void BM_UnlockOverKeyAndProbe(benchmark::State& st) {
   st.counters["rereads"] = reads / n / pages;
 }
 BENCHMARK(BM_UnlockOverKeyAndProbe)
-    ->Arg(1'000)
-    ->Arg(50'000)
-    ->Arg(500'000)
+    ->ArgNames({"tx", "key_never_taken"})
+    ->ArgsProduct({{1'000, 50'000, 500'000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -239,6 +239,12 @@ Result<void> adopt_staged_recovery(const fs::path& db_path) {
   return write_recovery_text(db_path, (*staged)->recovery_text);
 }
 
+bool stages_recovery_text(const fs::path& db_path, const std::string& recovery_text) {
+  std::lock_guard<std::mutex> staging(staging_lock());
+  auto staged = read_staged(db_path);
+  return staged.ok() && *staged && (*staged)->recovery_text == recovery_text;
+}
+
 void hand_out_staged_recovery(const fs::path& db_path, const std::string& recovery_text) {
   std::lock_guard<std::mutex> staging(staging_lock());
   HandedOut::instance().add(db_path, recovery_text);

@@ -34,6 +34,9 @@
 // seen hands it out again at the next unlock. Within one process a key is never handed out
 // twice: an unlock that finds the staged file of a key this process has handed out removes it.
 //
+// Once a key is left pending that way, later unlocks in the same process find it there and do
+// not settle its staged file again: the key derivation is paid once per key and process.
+//
 // A command that fails after step 2 keeps the staged file (the next unlock hands its key out);
 // one that fails before, or whose old recovery file still matches, removes it at once, and the
 // prepared temporary file with it. Step 3 only renames: a full disk cannot fail it after the
@@ -65,6 +68,10 @@ Result<IssuedKey> stage_recovery(const std::filesystem::path& db_path, const Sec
 
 // Step 3: the staged text becomes the recovery file; the staged file stays.
 Result<void> adopt_staged_recovery(const std::filesystem::path& db_path);
+
+// Whether the staged file of `db_path` stages exactly `recovery_text` (a key left pending at
+// unlock still waits for recovery_take_pending).
+bool stages_recovery_text(const std::filesystem::path& db_path, const std::string& recovery_text);
 
 // How long a staged file outlives the hand-out of its key at most: time for the reply to reach
 // the window and the user to see it.

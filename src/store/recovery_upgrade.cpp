@@ -17,9 +17,18 @@ void leave_pending(DbState& state, const std::filesystem::path& db_path, IssuedK
   **pending = PendingRecovery{db_path, std::move(issued.key), std::move(issued.recovery_text)};
 }
 
+// The key that an earlier unlock of this process settled and left pending, still staged: settling
+// it again would only repeat the key derivation and leave the same key.
+bool settled_before(DbState& state, const std::filesystem::path& db_path) {
+  auto pending = state.pending_recovery.lock();
+  if (!pending.ok() || !**pending || (**pending)->db_path != db_path) return false;
+  return stages_recovery_text(db_path, (**pending)->recovery_text);
+}
+
 }  // namespace
 
 void recovery_settle_staged(DbState& state, const std::filesystem::path& db_path, const SecretString& password) {
+  if (settled_before(state, db_path)) return;
   auto settled = settle_staged_recovery(db_path, password);
   if (!settled) return;
   log_write(db_path, "INFO", "recovery", "Recovery file of an interrupted change put in place, new key issued");

@@ -219,6 +219,25 @@ TEST_F(Staging, AnUnlockInTheSameProcessDoesNotHandTheKeyOutTwice) {
   EXPECT_FALSE(fs::exists(staged_file()));
 }
 
+// A key left pending at unlock and not taken: a later unlock in the same process leaves it as it
+// is, without settling its staged file again (which costs a key derivation), and it can still be
+// taken. A staged file whose seal no longer opens shows whether the second unlock settled it:
+// settling would have taken it for a change that never happened and removed it.
+TEST_F(Staging, AnUntakenKeyIsSettledOncePerProcess) {
+  auto issued = stage_recovery(db_path(), kOld);
+  ASSERT_TRUE(issued.ok());
+  ASSERT_TRUE(adopt_staged_recovery(db_path()).ok());
+  ASSERT_TRUE(db_unlock(state_, kOld).ok());
+  ASSERT_TRUE(db_lock(state_).ok());
+
+  write_file(staged_file(), "sealed:00:00:00\n" + issued->recovery_text);
+  ASSERT_TRUE(db_unlock(state_, kOld).ok());
+  EXPECT_TRUE(fs::exists(staged_file()));
+  auto key = recovery_take_pending(state_);
+  ASSERT_TRUE(key.ok() && key->has_value());
+  EXPECT_TRUE(**key == issued->key.view());
+}
+
 TEST_F(Staging, AnUpgradedKeyStaysOnDiskUntilItIsTaken) {
   write_file(recovery_file(), "older format");
   ASSERT_TRUE(db_unlock(state_, kOld).ok());
