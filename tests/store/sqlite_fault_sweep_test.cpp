@@ -1,0 +1,355 @@
+// Database writes failed underneath the engine (sqlite_fault_sweep.h), for every command of the
+// store that writes a database. After each run: a command that replied an error left the
+// database as it was, under the password and the recovery key that held before; one that
+// replied ok made its whole change. Either way exactly one password opens the file, it reads
+// whole, the newest key the user holds recovers it, the connection left in the slot goes on
+// writing into it, and the next start unlocks it.
+#include "sqlite_fault_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "base/file.h"
+#include "slot_fixture.h"
+#include "store/backups.h"
+#include "store/lifecycle.h"
+#include "store/password_change.h"
+#include "store/profiles.h"
+#include "store/recovery.h"
+#include "store/recovery_commands.h"
+#include "store/recovery_staging.h"
+#include "store_files_fixture.h"
+
+#ifdef MORVANE_TEST_HOOKS
+namespace morvane::store {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_faults::expect_absent;
+using testing_faults::expect_only_password;
+using testing_faults::Problems;
+using testing_faults::rows_text;
+using testing_faults::sweep;
+using testing_files::make_encrypted_db;
+using testing_files::put_in_slot;
+using testing_support::read_file;
+
+constexpr const char* kOld = "alt1pass";
+constexpr const char* kNew = "neu2pass";
+constexpr const char* kOldKey = "AAAA-BBBB-CCCC-DDDD";
+constexpr const char* kBackup = "Morvane-backup-2025-01-01_080000-manual.sqlite";
+// A database of an earlier version: tables without the columns that later migrations add.
+constexpr const char* kOlderSchema =
+    "CREATE TABLE tx (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, desc TEXT NOT NULL,"
+    " category TEXT NOT NULL, amount REAL NOT NULL, type TEXT NOT NULL);"
+    "CREATE TABLE goals (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, target REAL NOT NULL,"
+    " current REAL NOT NULL DEFAULT 0, deadline TEXT NOT NULL);"
+    "CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "INSERT INTO app_settings VALUES ('theme', 'dunkel');";
+constexpr const char* kOlderRows =
+    "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-01', 'Miete', 'Wohnen', 800, 'out'),"
+    " ('2024-01-02', 'Gehalt', 'Lohn', 2500, 'in'), ('2024-01-03', 'Brot', 'Essen', 3.5, 'out');";
+constexpr const char* kTxColumns = "SELECT date, desc, category, amount, type FROM tx ORDER BY id";
+constexpr const char* kSettings = "SELECT * FROM app_settings ORDER BY key";
+
+class SqliteFaultSweep : public testing_files::DataFolderTest {
+ protected:
+  void TearDown() override {
+    (void)stop_sqlite_faults_for_testing();
+    end_hand_out_grace();
+    DataFolderTest::TearDown();
+  }
+
+  // A fresh folder and a fresh state for the next run.
+  void start_over() {
+    end_hand_out_grace();
+    state.reset();
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    state = std::make_unique<DbState>(db_path());
+  }
+
+  void make_keyed(const fs::path& path, std::string_view password, const char* batch) {
+    auto conn = open_keyed(path, SecretString(password));
+    ASSERT_TRUE(conn.ok()) << conn.error().text;
+    ASSERT_TRUE(conn->execute_batch(batch).ok());
+  }
+
+  // The recovery file opens with `key` and holds `password`; so does the key the next unlock
+  // leaves pending, if any, and that unlock goes through.
+  void expect_recovers(Problems& problems, std::string_view key, std::string_view password) {
+    auto stored = recovery_read(db_path(), SecretString(key));
+    if (!stored.ok() || *stored != password) problems.push_back("the key the user holds does not recover it");
+    DbState next_start(db_path());
+    if (!db_unlock(next_start, SecretString(password)).ok()) problems.push_back("the next start does not unlock");
+    auto pending = recovery_take_pending(next_start);
+    if (pending.ok() && pending->has_value()) {
+      auto again = recovery_read(db_path(), **pending);
+      if (!again.ok() || *again != password) problems.push_back("the pending key does not recover it");
+    }
+    end_hand_out_grace();
+  }
+
+  // The slot's connection, when there is one, writes a row that the file then holds under `password`.
+  void expect_slot_writes(Problems& problems, std::string_view password, int64_t rows) {
+    if (slot_empty()) return;
+    if (testing_files::tx_count_after_slot_write(*state, db_path(), password) != rows + 1) {
+      problems.push_back("a row written through the slot afterwards is not in the file under its password");
+    }
+  }
+
+  bool slot_empty() {
+    auto conn = state->conn.lock();
+    return conn.ok() && !(**conn).has_value();
+  }
+
+  // A command that gives the database (2 rows under kOld, its key kOldKey) the password kNew.
+  testing_faults::SweepCommand rekeying(const char* name, bool unlocked,
+                                        std::function<Result<SecretString>(DbState&)> command) {
+    return {
+        .name = name,
+        .prepare =
+            [this, unlocked] {
+              start_over();
+              ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 2));
+              ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
+              if (unlocked) {
+                ASSERT_NO_FATAL_FAILURE(put_in_slot(*state, db_path(), kOld));
+              }
+            },
+        .run = [this, command] { return remember(command(*state)); },
+        .check =
+            [this, unlocked](bool ok) {
+              Problems problems;
+              const char* password = ok ? kNew : kOld;
+              expect_only_password(problems, db_path(), {kOld, kNew}, password, 2);
+              expect_absent(problems, dir_ / "finanz.sqlite.tmp");
+              if (slot_empty() == (unlocked || ok)) problems.push_back("the slot is not as it should be");
+              expect_slot_writes(problems, password, 2);
+              expect_recovers(problems, ok ? reply_ : kOldKey, password);
+              return problems;
+            },
+    };
+  }
+
+  bool remember(const Result<SecretString>& reply) {
+    reply_ = reply.ok() ? std::string(reply->view()) : std::string();
+    return reply.ok();
+  }
+
+  std::unique_ptr<DbState> state;
+  std::string reply_;
+  testing_faults::QuickKeyDerivation quick_keys_;
+};
+
+TEST_F(SqliteFaultSweep, PasswordChange) {
+  sweep(
+      rekeying("db_change_password", /*unlocked=*/true, [](DbState& s) { return db_change_password(s, kOld, kNew); }));
+}
+
+TEST_F(SqliteFaultSweep, RecoveryWhileLocked) {
+  sweep(rekeying("db_recover", /*unlocked=*/false, [](DbState& s) { return db_recover(s, kOldKey, kNew); }));
+}
+
+TEST_F(SqliteFaultSweep, RecoveryWhileUnlocked) {
+  sweep(rekeying("db_recover (unlocked)", /*unlocked=*/true, [](DbState& s) { return db_recover(s, kOldKey, kNew); }));
+}
+
+// The backup is of an earlier version, so that the schema batch on the restored copy writes.
+TEST_F(SqliteFaultSweep, Restore) {
+  sweep({
+      .name = "backup_restore",
+      .prepare =
+          [this] {
+            start_over();
+            ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 1));
+            ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
+            fs::create_directories(backups());
+            ASSERT_NO_FATAL_FAILURE(make_keyed(backups() / kBackup, kNew, kOlderSchema));
+            ASSERT_NO_FATAL_FAILURE(make_keyed(backups() / kBackup, kNew, kOlderRows));
+          },
+      .run = [this] { return remember(backup_restore(*state, kBackup, kNew)); },
+      .check =
+          [this](bool ok) {
+            Problems problems;
+            const char* password = ok ? kNew : kOld;
+            expect_only_password(problems, db_path(), {kOld, kNew}, password, ok ? 3 : 1);
+            expect_absent(problems, dir_ / "finanz.sqlite.tmp");
+            if (!slot_empty()) problems.push_back("the database is not locked after a restore");
+            expect_recovers(problems, ok ? reply_ : kOldKey, password);
+            return problems;
+          },
+  });
+}
+
+TEST_F(SqliteFaultSweep, Setup) {
+  sweep({
+      .name = "db_setup",
+      .prepare = [this] { start_over(); },
+      .run = [this] { return remember(db_setup(*state, kOld)); },
+      .check =
+          [this](bool ok) {
+            Problems problems;
+            expect_absent(problems, dir_ / "finanz.sqlite.tmp");
+            if (!ok) {
+              expect_absent(problems, db_path());
+              if (!db_setup(*state, kOld).ok()) problems.push_back("a new setup does not go through");
+              return problems;
+            }
+            expect_only_password(problems, db_path(), {kOld}, kOld, 0);
+            auto conn = open_keyed(db_path(), kOld);
+            if (!conn.ok() || rows_text(*conn, "SELECT name, is_default FROM accounts") != "Hauptkonto|1\n") {
+              problems.push_back("the default account is missing");
+            }
+            expect_slot_writes(problems, kOld, 0);
+            expect_recovers(problems, reply_, kOld);
+            return problems;
+          },
+  });
+}
+
+TEST_F(SqliteFaultSweep, Migrate) {
+  std::string plain_rows;
+  sweep({
+      .name = "db_migrate",
+      .prepare =
+          [&] {
+            start_over();
+            auto plain = Connection::open(db_path());
+            ASSERT_TRUE(plain.ok());
+            ASSERT_TRUE(plain->execute_batch(kOlderSchema).ok());
+            ASSERT_TRUE(plain->execute_batch(kOlderRows).ok());
+            plain_rows = rows_text(*plain, kTxColumns) + rows_text(*plain, kSettings);
+          },
+      .run = [this] { return remember(db_migrate(*state, kOld)); },
+      .check =
+          [&](bool ok) {
+            Problems problems;
+            expect_absent(problems, dir_ / "finanz.sqlite.tmp");
+            if (!ok) {
+              auto plain = Connection::open(db_path());
+              if (!plain.ok() || !reads_without_key(db_path()) ||
+                  rows_text(*plain, kTxColumns) + rows_text(*plain, kSettings) != plain_rows) {
+                problems.push_back("the plain database is not as it was");
+              }
+              return problems;
+            }
+            expect_only_password(problems, db_path(), {kOld}, kOld, 3);
+            auto conn = open_keyed(db_path(), kOld);
+            if (!conn.ok() || rows_text(*conn, kTxColumns) + rows_text(*conn, kSettings) != plain_rows) {
+              problems.push_back("rows of the plain database are lost");
+            }
+            if (!conn.ok() || rows_text(*conn, "SELECT DISTINCT account_id FROM tx") != "1\n") {
+              problems.push_back("the transactions are not brought to the default account");
+            }
+            expect_slot_writes(problems, kOld, 3);
+            expect_recovers(problems, reply_, kOld);
+            return problems;
+          },
+  });
+}
+
+// An unlock that brings an older database up to date; its daily backup is a copy of the file as
+// it was (the file seam sweep fails that copy's writes).
+TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
+  sweep({
+      .name = "db_unlock",
+      .prepare =
+          [this] {
+            start_over();
+            ASSERT_NO_FATAL_FAILURE(make_keyed(db_path(), kOld, kOlderSchema));
+            ASSERT_NO_FATAL_FAILURE(make_keyed(db_path(), kOld, kOlderRows));
+            ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
+          },
+      .run = [this] { return db_unlock(*state, kOld).ok(); },
+      .check =
+          [this](bool ok) {
+            Problems problems;
+            expect_only_password(problems, db_path(), {kOld}, kOld, 3);
+            if (slot_empty() == ok) problems.push_back("the slot is not as it should be");
+            auto conn = open_keyed(db_path(), kOld);
+            std::string expected =
+                "2024-01-01|Miete|Wohnen|800.0|out\n2024-01-02|Gehalt|Lohn|2500.0|in\n"
+                "2024-01-03|Brot|Essen|3.5|out\n";
+            if (!conn.ok() || rows_text(*conn, kTxColumns) != expected) problems.push_back("transactions changed");
+            if (ok && (!conn.ok() ||
+                       rows_text(*conn, "SELECT count(*) FROM tx WHERE account_id = 1 AND goal_id = 0") != "3\n" ||
+                       rows_text(*conn, "SELECT name FROM accounts") != "Hauptkonto\n")) {
+              problems.push_back("the unlock replied ok with the schema not up to date");
+            }
+            expect_slot_writes(problems, kOld, 3);
+            expect_recovers(problems, kOldKey, kOld);  // the next start finishes what is missing
+            auto after = open_keyed(db_path(), kOld);
+            if (!after.ok() ||
+                rows_text(*after, "SELECT count(*) FROM tx WHERE account_id = 1") != (ok ? "4\n" : "3\n")) {
+              problems.push_back("the next start does not bring the database up to date");
+            }
+            return problems;
+          },
+  });
+}
+
+// A new profile is written whole under a temporary name: a failure leaves nothing of it.
+TEST_F(SqliteFaultSweep, ProfileCreate) {
+  const fs::path second = dir_ / "finanz_p2.sqlite";
+  std::string listed;
+  sweep({
+      .name = "profiles_create",
+      .prepare =
+          [&] {
+            start_over();
+            ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 1));
+            ASSERT_TRUE(profiles_list(*state).ok());  // writes the default list
+            listed = read_file(dir_ / "profiles.json");
+          },
+      .run = [this] { return remember(profiles_create(*state, "Zwei", "zwei2222", "#123456")); },
+      .check =
+          [&](bool ok) {
+            Problems problems;
+            expect_only_password(problems, db_path(), {kOld}, kOld, 1);
+            if (!ok) {
+              if (read_file(dir_ / "profiles.json") != listed) problems.push_back("the profile list changed");
+              for (const auto& entry : fs::directory_iterator(dir_.path())) {
+                if (entry.path().filename().string().starts_with("finanz_p2")) {
+                  problems.push_back(entry.path().filename().string() + " is left");
+                }
+              }
+              return problems;
+            }
+            if (load_profiles(dir_.path()).profiles.size() != 2) problems.push_back("the profile is not listed");
+            expect_only_password(problems, second, {"zwei2222"}, "zwei2222", 0);
+            auto stored = recovery_read(second, SecretString(reply_));
+            if (!stored.ok() || *stored != "zwei2222") problems.push_back("the new profile's key does not recover it");
+            return problems;
+          },
+  });
+}
+
+// A new key for a known password touches the recovery file alone (the file seam sweep fails its
+// writes): no database write is there to fail.
+TEST_F(SqliteFaultSweep, RegenerateWritesNoDatabase) {
+  auto tally = sweep({
+      .name = "db_regenerate_recovery",
+      .prepare =
+          [this] {
+            start_over();
+            ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kOld, 2));
+            ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
+          },
+      .run = [this] { return remember(db_regenerate_recovery(*state, kOld)); },
+      .check =
+          [this](bool ok) {
+            Problems problems;
+            expect_only_password(problems, db_path(), {kOld}, kOld, 2);
+            expect_recovers(problems, ok ? reply_ : kOldKey, kOld);
+            return problems;
+          },
+  });
+  EXPECT_EQ(tally.operations, 0u);
+}
+
+}  // namespace
+}  // namespace morvane::store
+#endif
