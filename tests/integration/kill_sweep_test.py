@@ -90,13 +90,14 @@ class KillSweep(ConsoleCase):
                 os.remove(os.path.join(data_dir, name))
         return root, held
 
-    def sweep(self, template, before, command, args, check, stem="finanz", extra_triggers=()):
+    def sweep(self, template, before, command, args, check, stem="finanz", extra_triggers=(), change=".sqlite.tmp"):
         """Kills the command at TRIALS moments spread across its whole run, and at TRIALS more
         spread after each of the files that mark its steps first appears: the staged key (the
-        database is about to change its password) and the recovery file's temporary file (the
-        change is done and the staged key is being put in place). The spans are timed as the
-        trials run, WORKERS at once."""
-        triggers = [None, stem + ".recovery.staged", stem + ".recovery.tmp"] + list(extra_triggers)
+        database is about to change its password) and the file that is to take the database's
+        name (the keyed copy or the new database, made, checked, renamed over the old one and
+        followed by the staged key put in place; `change` names it after the stem). The spans are
+        timed as the trials run, WORKERS at once."""
+        triggers = [None, stem + ".recovery.staged", stem + change] + list(extra_triggers)
 
         def timed(_):
             trial = Trial(template, 0)
@@ -201,8 +202,9 @@ class KillSweep(ConsoleCase):
 
     def test_regenerate_recovery(self):
         template, key = self.password_template()
+        # No database is made here: the recovery file's temporary file marks the change.
         self.sweep(template, [], "db_regenerate_recovery", {"password": PASSWORD},
-                   self.check_password_change(PASSWORD, PASSWORD, key))
+                   self.check_password_change(PASSWORD, PASSWORD, key), change=".recovery.tmp")
 
     def test_restore(self):
         def build(c):
