@@ -25,26 +25,18 @@ struct Export {
   bool writer_text;  // fails with the XLSX writer's text rather than the write message
 };
 void PrintTo(const Export& e, std::ostream* os) { *os << e.name; }
+// Only whether the export failed, and how, matters here.
+template <class T>
+Result<void> outcome(const Result<T>& result) {
+  if (!result.ok()) return result.error();
+  return success();
+}
 const Export kExports[] = {
-    {"csv",
-     [](store::Connection& c, const std::string& p) -> Result<void> {
-       auto r = export_csv(c, p);
-       if (!r.ok()) return r.error();
-       return success();
-     },
-     false},
-    {"json",
-     [](store::Connection& c, const std::string& p) -> Result<void> {
-       auto r = export_json(c, p);
-       if (!r.ok()) return r.error();
-       return success();
-     },
-     false},
+    {"csv", [](store::Connection& c, const std::string& p) { return outcome(export_csv(c, p)); }, false},
+    {"json", [](store::Connection& c, const std::string& p) { return outcome(export_json(c, p)); }, false},
     {"xlsx",
-     [](store::Connection&, const std::string& p) -> Result<void> {
-       auto r = export_xlsx(p, "Transaktionen", {"Datum"}, {{nlohmann::json("2024-03-01")}}, {12});
-       if (!r.ok()) return r.error();
-       return success();
+     [](store::Connection&, const std::string& p) {
+       return outcome(export_xlsx(p, "Transaktionen", {"Datum"}, {{nlohmann::json("2024-03-01")}}, {12}));
      },
      true},
 };

@@ -15,6 +15,15 @@
 
 namespace morvane::gtk_test {
 
+// A connection of the test's own to the bus at `address`, as a client of the bus; null on failure.
+inline GDBusConnection* connect_to_bus(const std::string& address, GError** error) {
+  return g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, error);
+}
+
 class BusService {
  public:
   // Gets the caller's unique name, the method and its parameters; returns the reply's value
@@ -60,11 +69,7 @@ struct BusService::Loop {
   void run() {
     g_main_context_push_thread_default(context);
     GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    GDBusConnection* bus = connect_to_bus(address, &error);
     guint owner = 0, object = 0;
     GDBusNodeInfo* info = nullptr;
     if (bus) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "bus_service.h"
 #include "held_bus.h"
 #include "notification_service.h"
 #include "probe_fixture.h"
@@ -63,11 +64,7 @@ bool read_line(FILE* out, Clock::time_point deadline, std::string* line) {
 // The item's Title property, asked of the program over the real bus.
 std::string item_title(const std::string& bus_address, const RegisteredItem& item) {
   GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      bus_address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
+  GDBusConnection* bus = connect_to_bus(bus_address, &error);
   std::string title;
   if (bus) {
     GVariant* reply =
