@@ -36,12 +36,16 @@ ssize_t write_some(int fd, const char* data, size_t size) {
 }
 
 // A folder keeps the system's own "Is a directory"; every other kind gets kNotRegularText.
+Result<void> require_regular_mode(mode_t mode) {
+  if (S_ISREG(mode)) return success();
+  if (S_ISDIR(mode)) return io_error(std::error_code(EISDIR, std::system_category()));
+  return CommandError{kNotRegularText, ErrorKind::kIo};
+}
+
 Result<void> require_regular(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return last_io_error();
-  if (S_ISREG(info.st_mode)) return success();
-  if (S_ISDIR(info.st_mode)) return io_error(std::error_code(EISDIR, std::system_category()));
-  return CommandError{kNotRegularText, ErrorKind::kIo};
+  return require_regular_mode(info.st_mode);
 }
 
 // O_NONBLOCK keeps the open of a named pipe from waiting for its other end; on a regular file it
@@ -124,6 +128,13 @@ Result<UniqueFd> open_file(const fs::path& path, int flags, mode_t mode) {
 Result<std::string> read_all(const fs::path& path, size_t limit) { return read_whole<std::string>(path, limit); }
 Result<std::vector<uint8_t>> read_all_bytes(const fs::path& path, size_t limit) {
   return read_whole<std::vector<uint8_t>>(path, limit);
+}
+
+Result<void> require_regular_or_absent(const fs::path& path) {
+  if (path.native().find('\0') != std::string::npos) return io_error(std::error_code(EINVAL, std::system_category()));
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? success() : last_io_error();
+  return require_regular_mode(info.st_mode);
 }
 
 Result<UniqueFd> open_regular_for_writing(const fs::path& path, mode_t mode) {

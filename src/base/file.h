@@ -58,6 +58,10 @@ Result<UniqueFd> open_file(const std::filesystem::path& path, int flags, mode_t 
 Result<std::string> read_all(const std::filesystem::path& path, size_t limit = kWholeFileReadLimit);
 Result<std::vector<uint8_t>> read_all_bytes(const std::filesystem::path& path, size_t limit = kWholeFileReadLimit);
 
+// Succeeds when nothing is at `path` or a regular file is (symbolic links followed); refuses
+// anything else as described above. Looks with stat(2) only, so a pipe never holds the caller.
+Result<void> require_regular_or_absent(const std::filesystem::path& path);
+
 // Opens a regular file for writing, creating it with `mode` when missing and emptying it (only
 // once it is known to be a regular file). Anything else is refused as described above.
 Result<UniqueFd> open_regular_for_writing(const std::filesystem::path& path, mode_t mode);

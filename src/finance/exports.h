@@ -1,6 +1,7 @@
 // exports.h: the CSV and JSON exports of the database to a path the user chose. Both read
 // everything first and write the whole file at once through export_file.h, so a failure leaves no
-// part of a file and keeps an earlier file of the same name. The formats are csv_export.h's and
+// part of a file and keeps an earlier file of the same name; anything at the path that is not a
+// regular file is refused with the write message. The formats are csv_export.h's and
 // json_export.h's. The XLSX export needs no database: xlsx_export.h.
 #pragma once
 

@@ -2,7 +2,7 @@
 
 #include <xlsxwriter.h>
 
-#include "finance/export_file.h"
+#include "base/replacement_file.h"
 #include "json/writer.h"
 
 namespace morvane::finance {
@@ -58,7 +58,9 @@ lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const n
 
 Result<uint64_t> export_xlsx(const std::string& path, const std::string& sheet, const std::vector<std::string>& headers,
                              const std::vector<std::vector<nlohmann::json>>& rows, const std::vector<double>& widths) {
-  auto file = ExportFile::create(path);
+  // The workbook is saved beside the target and replaces it only once it is whole; a target that
+  // is not a regular file (a pipe, a device, a folder) is refused before anything is written.
+  auto file = ReplacementFile::create(path);
   if (!file.ok()) return writer_error(LXW_ERROR_CREATING_XLSX_FILE);
   Workbook book(file->temp_path());
   if (book.get() == nullptr) return writer_error(LXW_ERROR_MEMORY_MALLOC_FAILED);

@@ -2,6 +2,8 @@
 // the headers in bold in row 0, each row below them, numbers shown as "#,##0.00", column widths as
 // given. Needs no database. Every failure is the XLSX writer's own error text; nothing is saved
 // before the whole workbook is built, and an existing file at `path` stays as it was on failure.
+// Only a regular file is replaced: anything else at `path` (a folder, a pipe, a device, a socket)
+// fails as a file the writer cannot create does.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "base/detached_process.h"
 #include "base/file.h"
 #include "base/io_error.h"
+#include "base/replacement_file.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 
@@ -72,7 +73,7 @@ Result<void> write_binary_file(const std::string& path, const std::vector<uint8_
   if (path.find('\0') == std::string::npos && is_own_standard_stream(path)) {
     return CommandError{kOwnStreamText, ErrorKind::kIo};
   }
-  return write_file(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), 0666);
+  return replace_whole_file(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 Result<std::vector<uint8_t>> decode_base64(std::string_view text) {

@@ -37,10 +37,12 @@ inline constexpr const char* kOwnStreamText = "Not written: the file is this pro
 // "Not a regular file", or "File too large (more than 67108864 bytes)".
 Result<std::vector<uint8_t>> read_binary_file(const std::string& path);
 
-// Creates or truncates `path` and writes `data`; no folder is created, nothing is written beside
-// it. Errors are the system's error text unchanged; a failed write may leave the file partial.
-// The file behind the program's own standard input, output or error is refused (kOwnStreamText):
-// bytes written into the console's output would read as replies.
+// Creates or replaces the file `path` with `data`. The bytes go to a new file beside it that
+// replaces it only once whole and synced (base/replacement_file.h), so a failed write (a full
+// disk) leaves the old file as it was and nothing beside it; no folder is created. Errors are the
+// system's error text unchanged. The file behind the program's own standard input, output or
+// error is refused (kOwnStreamText): bytes written into the console's output would read as
+// replies.
 Result<void> write_binary_file(const std::string& path, const std::vector<uint8_t>& data);
 
 // Decodes standard Base64 (white space ignored, the first "=" ends the data, padding optional)

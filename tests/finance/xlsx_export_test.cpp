@@ -2,23 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/special_file.h"
 #include "support/temp_dir.h"
 
 namespace morvane::finance {
 namespace {
 
 using nlohmann::json;
+using testing_support::entries_in;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
 
 bool is_zip(const std::filesystem::path& path) { return read_file(path).rfind("PK\x03\x04", 0) == 0; }
-
-size_t entries_in(const std::filesystem::path& folder) {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
-  return n;
-}
 
 TEST(ExportXlsx, WritesTheWorkbookAndCountsRows) {
   TempDir dir;

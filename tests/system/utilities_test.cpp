@@ -12,11 +12,13 @@
 #include <sstream>
 #include <thread>
 
+#include "support/special_file.h"
 #include "support/temp_dir.h"
 
 namespace morvane::system {
 namespace {
 
+using testing_support::entries_in;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
@@ -95,16 +97,64 @@ TEST(WriteBinaryFile, MissingFolderIsTheSystemTextUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(dir / "no"));
 }
 
+#ifdef MORVANE_TEST_HOOKS
+struct FileWriter {
+  const char* name;
+  Result<void> (*write)(const std::filesystem::path& path, const std::string& content);
+};
+const FileWriter kFileWriters[] = {
+    {"binary",
+     [](const std::filesystem::path& path, const std::string& content) {
+       return write_binary_file(path, std::vector<uint8_t>(content.begin(), content.end()));
+     }},
+    {"base64",
+     [](const std::filesystem::path& path, const std::string& content) {
+       std::string text;
+       for (size_t i = 0; i < content.size(); i += 3) text += "bm5u";  // "nnn"
+       return write_base64_file(path, text);
+     }},
+};
+class FileWriters : public ::testing::TestWithParam<FileWriter> {};
+
+// A full disk after N bytes, N swept until the write succeeds: the old file stays whole and
+// nothing is left beside it.
+TEST_P(FileWriters, AFailedOverwriteKeepsTheOldFile) {
+  TempDir dir;
+  const std::string new_content(9'000, 'n');
+  write_file(dir / "f", "the old content");
+  for (size_t n = 0;; n += 1024) {
+    fail_writes_after_for_testing(n);
+    auto written = GetParam().write(dir / "f", new_content);
+    fail_writes_after_for_testing(std::nullopt);
+    if (written.ok()) break;
+    EXPECT_EQ(written.error().text, "No space left on device (os error 28)");
+    ASSERT_EQ(read_file(dir / "f"), "the old content") << "after " << n << " bytes";
+    ASSERT_EQ(entries_in(dir.path()), 1u) << "after " << n << " bytes";
+  }
+  EXPECT_EQ(read_file(dir / "f"), new_content);
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(All, FileWriters, ::testing::ValuesIn(kFileWriters),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
+
 // Only regular files: a pipe without a writer would hold the console for good, "/dev/zero" would
 // fill the memory, a pipe or terminal behind "/dev/stdout" would take bytes that read as replies.
+// The writes go to a device made in the test's folder: one that wrongly replaced it would spoil
+// nothing else.
 TEST(FileUtilities, SpecialFilesAreRefusedAtOnce) {
   TempDir dir;
   std::string fifo = (dir / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
     EXPECT_EQ(read_binary_file(path).error().text, "Datei konnte nicht gelesen werden: Not a regular file") << path;
+  }
+  const auto device = testing_support::make_special_file(testing_support::SpecialKind::kDevice, dir.path(), "null");
+  for (const std::string& path : {fifo, device.string()}) {
+    const auto before = testing_support::identity_of(path);
     EXPECT_EQ(write_binary_file(path, {'x'}).error().text, "Not a regular file") << path;
     EXPECT_EQ(write_base64_file(path, "QUJD").error().text, "Not a regular file") << path;
+    EXPECT_EQ(testing_support::identity_of(path), before) << path;
   }
 }
 

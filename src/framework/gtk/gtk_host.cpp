@@ -11,6 +11,7 @@
 #include "framework/gtk/gtk_facilities.h"
 #include "framework/gtk/main_thread.h"
 #include "framework/gtk/main_window.h"
+#include "framework/gtk/session_bus_gate.h"
 #include "framework/gtk/tray_indicator.h"
 #include "framework/page_bridge.h"
 
@@ -21,7 +22,7 @@ std::filesystem::path runtime_icon_dir() { return std::filesystem::path(g_get_us
 
 class GtkHost final : public Host {
  public:
-  GtkHost(App& app, const GtkHostOptions& options) : app_(app), options_(options) {}
+  GtkHost(App& app, const GtkHostOptions& options, SessionBusGate& bus) : app_(app), options_(options), bus_(bus) {}
 
   int run() {
     remember_main_thread();
@@ -65,10 +66,14 @@ class GtkHost final : public Host {
     });
   }
 
+  // The icon is made now; it goes on the bus once the bus has answered (or was given up on), so
+  // that a bus that does not answer never holds the window back.
   Result<void> show_tray_icon(TrayIcon& tray) override {
     auto indicator = TrayIndicator::create(tray, runtime_icon_dir());
     if (!indicator.ok()) return indicator.error();
+    TrayIndicator* shown = indicator->get();
     indicators_.push_back(std::move(indicator).value());
+    bus_.when_settled([shown] { shown->show(); });
     return success();
   }
 
@@ -81,6 +86,7 @@ class GtkHost final : public Host {
   }
 
   void teardown() {
+    bus_.close();
     indicators_.clear();
     if (!window_gone_) window_.reset();
     app_.attach(nullptr);
@@ -90,6 +96,7 @@ class GtkHost final : public Host {
   GtkHostOptions options_;
   std::unique_ptr<MainWindow> window_;
   std::atomic<bool> window_gone_{false};
+  SessionBusGate& bus_;
   std::vector<std::unique_ptr<TrayIndicator>> indicators_;
 };
 
@@ -98,12 +105,13 @@ class GtkHost final : public Host {
 int run_gtk_host(App& app, const GtkHostOptions& options) {
   // Desktops match the window to its desktop entry (and so to its icon) by this name.
   if (!app.context().identifier.empty()) g_set_prgname(app.context().identifier.c_str());
+  SessionBusGate bus;  // before GTK, which asks the bus as it starts
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "morvane: cannot open the display; start with --console for the JSON-lines console instead"
               << std::endl;
     return 2;
   }
-  GtkHost host(app, options);
+  GtkHost host(app, options, bus);
   return host.run();
 }
 

@@ -1,7 +1,8 @@
 // gtk_host.h: the desktop host. A GTK 3 window with a WebKitGTK webview showing the embedded
 // front end from the application's own origin (morvane://localhost/), the command channel as a
 // script message handler, and the tray icon as an Ayatana AppIndicator. run_gtk_host() owns the
-// main thread until the application exits and returns the exit code.
+// main thread until the application exits and returns the exit code. A session bus that does not
+// answer never holds the window back (session_bus_gate.h): the tray icon then appears once it does.
 #pragma once
 
 #include <functional>

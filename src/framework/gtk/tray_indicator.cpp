@@ -9,9 +9,13 @@
 namespace morvane::framework::gtk {
 
 struct TrayIndicator::Parts {
-  AppIndicator* indicator = nullptr;
+  AppIndicator* indicator = nullptr;  // made by show()
   GtkWidget* menu = nullptr;
+  GtkWidget* first_item = nullptr;  // owned by the menu
   std::filesystem::path icon_file;
+  std::filesystem::path icon_dir;
+  std::string icon_name;
+  std::string title;
 };
 
 namespace {
@@ -56,13 +60,12 @@ Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(TrayIcon& tray, con
   auto written = write_icon(tray.icon(), parts->icon_file);
   if (!written.ok()) return written.error();
 
-  parts->indicator = app_indicator_new_with_path(icon_name.c_str(), icon_name.c_str(),
-                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir.c_str());
-  app_indicator_set_title(parts->indicator, tray.tooltip().c_str());
+  parts->icon_name = icon_name;
+  parts->icon_dir = icon_dir;
+  parts->title = tray.tooltip();
 
   parts->menu = gtk_menu_new();
   g_object_ref_sink(parts->menu);
-  GtkWidget* first = nullptr;
   for (const auto& item : tray.menu().items) {
     GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
     gtk_widget_set_sensitive(widget, item.enabled);
@@ -70,15 +73,22 @@ Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(TrayIcon& tray, con
                           static_cast<GConnectFlags>(0));
     gtk_menu_shell_append(GTK_MENU_SHELL(parts->menu), widget);
     gtk_widget_show(widget);
-    if (!first) first = widget;
+    if (!parts->first_item) parts->first_item = widget;
   }
-  app_indicator_set_menu(parts->indicator, GTK_MENU(parts->menu));
-  if (first) app_indicator_set_secondary_activate_target(parts->indicator, first);
-  app_indicator_set_status(parts->indicator, APP_INDICATOR_STATUS_ACTIVE);
 
   std::unique_ptr<TrayIndicator> indicator(new TrayIndicator());
   indicator->parts_ = std::move(parts);
   return indicator;
+}
+
+void TrayIndicator::show() {
+  if (parts_->indicator) return;
+  parts_->indicator = app_indicator_new_with_path(parts_->icon_name.c_str(), parts_->icon_name.c_str(),
+                                                  APP_INDICATOR_CATEGORY_APPLICATION_STATUS, parts_->icon_dir.c_str());
+  app_indicator_set_title(parts_->indicator, parts_->title.c_str());
+  app_indicator_set_menu(parts_->indicator, GTK_MENU(parts_->menu));
+  if (parts_->first_item) app_indicator_set_secondary_activate_target(parts_->indicator, parts_->first_item);
+  app_indicator_set_status(parts_->indicator, APP_INDICATOR_STATUS_ACTIVE);
 }
 
 TrayIndicator::~TrayIndicator() {

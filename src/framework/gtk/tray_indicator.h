@@ -16,9 +16,14 @@ namespace morvane::framework::gtk {
 
 class TrayIndicator {
  public:
-  // Builds the indicator for `tray`; fails when the icon image cannot be written for it.
+  // Writes the icon image for `tray` and builds its menu; fails when the image cannot be written.
+  // Nothing reaches the session bus yet.
   static Result<std::unique_ptr<TrayIndicator>> create(TrayIcon& tray, const std::filesystem::path& icon_dir);
   ~TrayIndicator();
+
+  // Puts the indicator on the session bus, where panels find it; once only. The indicator talks
+  // to the bus asynchronously from then on.
+  void show();
 
  private:
   TrayIndicator() = default;

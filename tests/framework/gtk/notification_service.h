@@ -2,11 +2,11 @@
 // given bus, which keeps every notification it is sent. It runs on a thread of its own.
 #pragma once
 
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "bus_service.h"
 
 namespace morvane::gtk_test {
 
@@ -17,16 +17,17 @@ struct ReceivedNotification {
 class NotificationService {
  public:
   explicit NotificationService(const std::string& bus_address);
-  ~NotificationService();
 
   // True once the service owns its name on the bus.
-  bool ready() const;
+  bool ready() const { return service_.ready(); }
   std::vector<ReceivedNotification> received() const;
 
  private:
-  struct Loop;
-  std::unique_ptr<Loop> loop_;
-  std::thread thread_;
+  GVariant* answer(const std::string& method, GVariant* params);
+
+  mutable std::mutex mutex_;
+  std::vector<ReceivedNotification> received_;
+  BusService service_;  // last: its thread answers through the members above
 };
 
 }  // namespace morvane::gtk_test

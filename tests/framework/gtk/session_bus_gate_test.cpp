@@ -1,0 +1,154 @@
+// The desktop host with a session bus that accepts connections and answers nothing at first: the
+// window paints and takes commands all the same, and once the bus answers, the tray icon
+// registers with the panel's watcher and notifications reach the notification service.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "bus_service.h"
+#include "held_bus.h"
+#include "notification_service.h"
+#include "probe_fixture.h"
+#include "session_bus.h"
+#include "status_notifier_watcher.h"
+
+namespace morvane::gtk_test {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// Far below D-Bus's own 25 s timeout, far above what a first paint takes on a loaded machine:
+// a first paint that waited for the bus misses it.
+constexpr auto kFirstPaintBound = std::chrono::seconds(15);
+
+// Runs in the page after the first paint: a command while the bus is silent, then waits until
+// the test has seen the tray icon registered (the flag file), and sends one notification.
+std::string page_script(const std::filesystem::path& flag) {
+  return "const bridge = window.__MORVANE__;\n"
+         "const platform = await bridge.invoke('app_platform', {});\n"
+         "for (let i = 0; i < 1200; i++) {\n"
+         "  try { await bridge.invoke('read_binary_file', { path: " +
+         json(flag.string()).dump() +
+         " }); break; }\n"
+         "  catch (e) { await new Promise(r => setTimeout(r, 50)); }\n"
+         "}\n"
+         "let sent;\n"
+         "try { sent = { ok: await bridge.invoke('plugin:notification|notify',\n"
+         "    { options: { title: 'Erinnerung', body: 'Miete überweisen' } }) }; }\n"
+         "catch (e) { sent = { err: e }; }\n"
+         "return { platform, sent };\n";
+}
+
+// One line of the program's output, waiting at most until `deadline`; false at its end.
+bool read_line(FILE* out, Clock::time_point deadline, std::string* line) {
+  line->clear();
+  const int fd = ::fileno(out);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd wait{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0) return false;
+    char c;
+    if (::read(fd, &c, 1) != 1) return false;
+    if (c == '\n') return true;
+    *line += c;
+  }
+}
+
+// The item's Title property, asked of the program over the real bus.
+std::string item_title(const std::string& bus_address, const RegisteredItem& item) {
+  GError* error = nullptr;
+  GDBusConnection* bus = connect_to_bus(bus_address, &error);
+  std::string title;
+  if (bus) {
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, item.sender.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties",
+                                    "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Title"),
+                                    G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+    if (reply) {
+      GVariant* value = nullptr;
+      g_variant_get(reply, "(v)", &value);
+      if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) title = g_variant_get_string(value, nullptr);
+      g_variant_unref(value);
+      g_variant_unref(reply);
+    }
+    g_object_unref(bus);
+  }
+  if (error) {
+    title = std::string("error: ") + error->message;
+    g_error_free(error);
+  }
+  return title;
+}
+
+class LateSessionBus : public ProbeTest {};
+
+TEST_F(LateSessionBus, TheWindowPaintsWithoutItAndGainsTrayAndNotificationsWhenItAnswers) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  for (const char* dir : {"run", "home", "data", "bus", "held"}) ::mkdir((tmp_ / dir).c_str(), 0700);
+  SessionBus bus(tmp_ / "bus");
+  ASSERT_TRUE(bus.ok()) << "dbus-daemon did not start";
+  StatusNotifierWatcher watcher(bus.address());
+  NotificationService notifications(bus.address());
+  for (int i = 0; i < 100 && !(watcher.ready() && notifications.ready()); ++i) ::usleep(50 * 1000);
+  ASSERT_TRUE(watcher.ready() && notifications.ready());
+  HeldBus held(tmp_ / "held", bus.address());
+  ASSERT_TRUE(held.ok());
+
+  const auto flag = tmp_ / "tray-seen";
+  testing_support::write_file(tmp_ / "script.js", page_script(flag));
+  // The accessibility bridge stays on: it asks the session bus as GTK starts.
+  const std::string command =
+      "env -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME GSETTINGS_BACKEND=memory"
+      " DBUS_SESSION_BUS_ADDRESS='" +
+      held.address() + "' DISPLAY=" + display_->display() + " HOME='" + (tmp_ / "home").string() + "' XDG_DATA_HOME='" +
+      (tmp_ / "data").string() + "' XDG_RUNTIME_DIR='" + (tmp_ / "run").string() +
+      "' timeout 120 '" MORVANE_GTK_PROBE "' --first-paint --script '" + (tmp_ / "script.js").string() + "' 2>&1";
+  const auto started = Clock::now();
+  FILE* out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+
+  std::string line, output;
+  bool painted = false;
+  while (read_line(out, started + kFirstPaintBound, &line)) {
+    output += line + "\n";
+    if (line.starts_with("morvane-first-paint ")) {
+      painted = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(painted) << "no first paint within " << kFirstPaintBound.count() << " s:\n" << output;
+  EXPECT_GE(held.accepted(), 1) << "the program never reached for the bus";
+  EXPECT_FALSE(held.answered());
+
+  held.release();
+  std::vector<RegisteredItem> items;
+  for (int i = 0; i < 600 && items.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    items = watcher.items();
+  }
+  ASSERT_EQ(items.size(), 1u) << "the tray icon never registered once the bus answered";
+  EXPECT_EQ(item_title(bus.address(), items[0]), "Morvane");
+
+  testing_support::write_file(flag, "");
+  while (read_line(out, Clock::now() + std::chrono::seconds(60), &line)) output += line + "\n";
+  const int status = ::pclose(out);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  json result;
+  for (size_t at = output.find("morvane-probe "); at != std::string::npos; at = std::string::npos)
+    result = json::parse(output.substr(at + 14, output.find('\n', at) - at - 14));
+  EXPECT_EQ(result["sent"], json({{"ok", nullptr}})) << output;
+  EXPECT_TRUE(result["platform"].is_string()) << output;
+  const auto received = notifications.received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].summary, "Erinnerung");
+}
+
+}  // namespace
+}  // namespace morvane::gtk_test
