@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf_generic/candidate.h"
+#include "pdf_generic/records.h"
 #include "pdf_generic/regex.h"
 
 namespace morvane::pdf_generic {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pdf_generic/candidate.h"
+#include "pdf_generic/records.h"
 
 namespace morvane::pdf_generic {
 
