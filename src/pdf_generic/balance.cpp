@@ -124,7 +124,21 @@ const Regex& column_gap_re() {
   return re;
 }
 
-bool is_balance_line(std::string_view line) { return starts_with_any_ci(line, balance_line_words()); }
+// The balance-line words lack "alter kontostand" and "neuer kontostand", so a statement's own
+// opening or closing line would be gathered into the booking beside it. Every opening and closing
+// phrase therefore marks a balance line too.
+const std::vector<std::string_view>& balance_line_phrases() {
+  static const std::vector<std::string_view> phrases = [] {
+    std::vector<std::string_view> all = balance_line_words();
+    for (const auto* list : {&opening_balance_words(), &closing_balance_words()})
+      for (std::string_view word : *list)
+        if (std::find(all.begin(), all.end(), word) == all.end()) all.push_back(word);
+    return all;
+  }();
+  return phrases;
+}
+
+bool is_balance_line(std::string_view line) { return starts_with_any_ci(line, balance_line_phrases()); }
 
 bool is_page_header(std::string_view line) {
   static const Regex page_number(R"(\b(seite|blatt)\s+\d+)");

@@ -29,7 +29,9 @@ const std::vector<std::string_view>& balance_line_words();
 // Three or more white-space characters: the gap between the columns of a printed table.
 const Regex& column_gap_re();
 
-// Opening, closing, carried-over and total lines.
+// The balance-line words followed by every opening and closing phrase not among them.
+const std::vector<std::string_view>& balance_line_phrases();
+// Opening, closing, carried-over and total lines: the line begins with a balance-line phrase.
 bool is_balance_line(std::string_view line);
 // Column headings («Buchungstag», «Datum») and page numbers («Seite 2 von 5»).
 bool is_page_header(std::string_view line);

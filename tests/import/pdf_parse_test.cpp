@@ -74,8 +74,6 @@ TEST_F(PdfParse, OneAccountStatementOverTwoPages) {
                      "28.12.   Lastschrift Miete         850,00 S",
                      "         EREF: 2023-12-MIETE",
                      "30.12.   Gutschrift · Gehalt     2.000,00 H"};
-  // «Neuer Kontostand» is no balance-line word: without the empty line it would continue the
-  // booking above.
   PageLines second = {"Seite 2 von 2", "03.01.   Kartenzahlung €           50,00 S", "",
                       "Neuer Kontostand      2.100,00 H"};
   Result<PdfParseResult> r = parse_statement_pdf(pdf({first, second}));
