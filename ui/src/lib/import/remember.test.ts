@@ -4,7 +4,7 @@ import { applyImportRules, suggestedMatch } from "../import_rules";
 import { canRemember, rememberAllChanged, ruleUpserts } from "./remember";
 import { startReview, type ReviewRow } from "./review";
 
-const parsed = (desc: string) => ({ date: "2026-03-05", desc, amount: 12.5, type: "out", raw: desc });
+const parsed = (desc: string) => ({ date: "2026-03-05", desc, amount: 12.5, type: "out" as const, raw: desc });
 const result = (...descs: string[]): PdfParseResult => ({
   items: descs.map(parsed), saldo: "ok", skipped: { pending: 0, zero: 0 }, accounts: [], account_key: "",
 });
