@@ -85,9 +85,7 @@ std::optional<std::string> pick_account_key(const AccountIdRegexes& regexes,
 
 std::string find_account_key(std::string_view text) {
   std::vector<std::string_view> lines = split_lines(text);
-  std::vector<bool> flags = booking_line_flags(lines);
-  auto first_booking = std::find(flags.begin(), flags.end(), true);
-  lines.resize(static_cast<size_t>(first_booking - flags.begin()));
+  lines.erase(std::find_if(lines.begin(), lines.end(), is_booking_line), lines.end());
   return pick_account_key(account_id_regexes(), lines).value_or("");
 }
 

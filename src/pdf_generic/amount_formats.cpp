@@ -10,11 +10,6 @@
 namespace morvane::pdf_generic {
 namespace {
 
-const Regex& en_amount_re() {
-  static const Regex re(R"((?:^|[^\d.,'’])[-+−]?(?:\d{1,3}(?:['’,]\d{3})+|\d+)\.\d{2}(?:[^\d.]|$))");
-  return re;
-}
-
 const Regex& de_amount_re() {
   static const Regex re(R"((?:^|[^\d.,])[-+−]?(?:\d{1,3}(?:\.\d{3})+|\d+),\d{2}(?:[^\d,]|$))");
   return re;
@@ -112,10 +107,20 @@ std::optional<double> signed_booking_amount(const Match& m) {
   return value;
 }
 
+const Regex& en_amount_re() {
+  // Before its decimal point: digits and group separators, after at most the character before the
+  // amount and a sign.
+  static const Regex re(
+      kEnglishAmountPattern,
+      KeyHint{'.', [](unsigned char c) { return (c >= '0' && c <= '9') || c == ',' || c == '\'' || c >= 0x80; }, 2});
+  return re;
+}
+
 bool count_amount_formats(std::string_view text) {
   size_t english = en_amount_re().count(text);
-  size_t german = de_amount_re().count(text);
-  return english >= 3 && english > 2 * german;
+  // Fewer than three English amounts never dominate: a German statement is not counted twice.
+  if (english < 3) return false;
+  return english > 2 * de_amount_re().count(text);
 }
 
 std::string convert_en_amounts(std::string_view text) { return rewrite_pass(rewrite_pass(text)); }

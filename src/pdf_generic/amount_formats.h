@@ -12,6 +12,11 @@
 
 namespace morvane::pdf_generic {
 
+// An English amount as the format count reads it («1,234.56», «1'234.56», «12.50»), with the
+// character before and after it.
+inline constexpr std::string_view kEnglishAmountPattern =
+    R"((?:^|[^\d.,'’])[-+−]?(?:\d{1,3}(?:['’,]\d{3})+|\d+)\.\d{2}(?:[^\d.]|$))";
+const Regex& en_amount_re();
 // True when the text holds at least three English amounts and more than twice as many English as
 // German ones.
 bool count_amount_formats(std::string_view text);

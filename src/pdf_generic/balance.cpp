@@ -124,7 +124,26 @@ const Regex& column_gap_re() {
   return re;
 }
 
-bool is_balance_line(std::string_view line) { return starts_with_any_ci(line, balance_line_words()); }
+// The balance-line words lack "alter kontostand" and "neuer kontostand", so a statement's own
+// opening or closing line would be gathered into the booking beside it. Every opening and closing
+// phrase therefore marks a balance line too.
+const std::vector<std::string_view>& balance_line_phrases() {
+  static const std::vector<std::string_view> phrases = [] {
+    std::vector<std::string_view> all = balance_line_words();
+    for (const auto* list : {&opening_balance_words(), &closing_balance_words()})
+      for (std::string_view word : *list)
+        if (std::find(all.begin(), all.end(), word) == all.end()) all.push_back(word);
+    return all;
+  }();
+  return phrases;
+}
+
+bool mentions_balance(std::string_view lowered) {
+  // Every opening and closing phrase holds one of these (balance_test.cpp checks it).
+  return contains(lowered, "saldo") || contains(lowered, "kontostand");
+}
+
+bool is_balance_line(std::string_view line) { return starts_with_any_ci(line, balance_line_phrases()); }
 
 bool is_page_header(std::string_view line) {
   static const Regex page_number(R"(\b(seite|blatt)\s+\d+)");
@@ -158,6 +177,8 @@ BalancePair find_balances(const std::vector<std::string_view>& lines) {
   const Regex& gap = column_gap_re();
   for (size_t n = 0; n < lines.size(); ++n) {
     std::string lowered = to_lower(trim(lines[n]));
+    // A line that holds no balance phrase neither begins with one nor has a column that does.
+    if (!mentions_balance(lowered)) continue;
     std::string_view short_form = strip_short_prefix(lowered);
     auto begins = [&](const std::vector<std::string_view>& words) {
       return begins_with_any(lowered, words) || begins_with_any(short_form, words);
@@ -167,18 +188,24 @@ BalancePair find_balances(const std::vector<std::string_view>& lines) {
 
     std::vector<std::string_view> columns = gap.split(trim(lines[n]));
     if (columns.size() < 2) continue;
-    std::vector<std::string_view> values;
-    for (size_t v = n + 1; v < lines.size(); ++v) {
-      if (trim(lines[v]).empty()) continue;
-      values = gap.split(trim(lines[v]));
-      break;
-    }
+    std::optional<std::vector<std::string_view>> values;  // the next non-empty line's columns, read once
+    auto values_line = [&]() -> const std::vector<std::string_view>& {
+      if (!values) {
+        values.emplace();
+        for (size_t v = n + 1; v < lines.size(); ++v) {
+          if (trim(lines[v]).empty()) continue;
+          *values = gap.split(trim(lines[v]));
+          break;
+        }
+      }
+      return *values;
+    };
     for (size_t k = 1; k < columns.size(); ++k) {
       std::string column = to_lower(columns[k]);
       bool opening = begins_with_any(column, opening_balance_words());
       if (!opening && !begins_with_any(column, closing_balance_words())) continue;
       std::optional<double> amount = amount_from_text_caps(columns[k]);
-      if (!amount && values.size() == columns.size()) amount = amount_from_text_caps(values[k]);
+      if (!amount && values_line().size() == columns.size()) amount = amount_from_text_caps(values_line()[k]);
       if (!amount) continue;
       (opening ? result.opening : result.closing) = amount;
     }
@@ -200,9 +227,20 @@ std::string_view status_text(ReconcileOutcome outcome) {
   return "unknown";
 }
 
+TextBalances text_balances(std::string_view text) { return text_balances(text, normalize_amounts(text)); }
+
+TextBalances text_balances(std::string_view text, std::string_view normalized) {
+  TextBalances balances;
+  balances.of_lines = find_balances(split_lines(text));
+  balances.of_statement = normalized == text ? balances.of_lines : find_balances(split_lines(normalized));
+  return balances;
+}
+
 ReconcileOutcome reconcile_balance(std::string_view text, const std::vector<ParsedRow>& rows) {
-  std::string normalized = normalize_amounts(text);
-  BalancePair balances = find_balances(split_lines(normalized));
+  return reconcile_against(find_balances(split_lines(normalize_amounts(text))), rows);
+}
+
+ReconcileOutcome reconcile_against(const BalancePair& balances, const std::vector<ParsedRow>& rows) {
   if (!balances.opening || !balances.closing) return ReconcileOutcome::kUnknown;
   double sum = -0.0;
   for (const ParsedRow& row : rows) sum = row.type == "in" ? sum + row.amount : sum - row.amount;
@@ -213,6 +251,11 @@ ReconcileOutcome reconcile_balance(std::string_view text, const std::vector<Pars
 std::string status_of(std::string_view text, const std::vector<ParsedRow>& rows) {
   if (rows.empty()) return "unknown";
   return std::string(status_text(reconcile_balance(text, rows)));
+}
+
+std::string status_against(const BalancePair& balances, const std::vector<ParsedRow>& rows) {
+  if (rows.empty()) return "unknown";
+  return std::string(status_text(reconcile_against(balances, rows)));
 }
 
 }  // namespace morvane::pdf_generic

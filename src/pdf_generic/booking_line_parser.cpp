@@ -81,7 +81,8 @@ std::optional<AmountFind> search_amount(const std::vector<std::string>& pieces, 
 bool is_period_rest(std::string_view rest) {
   if (starts_with(rest, "\u2013") || starts_with(rest, "\u2014")) return true;
   if (starts_with(rest, "-") && !booking_amount_re().is_match(rest)) return true;
-  return starts_with(to_lower(rest), "bis ");
+  // Each character lower-cases to at least one, so the first four decide.
+  return starts_with(to_lower(first_chars(rest, 4)), "bis ");
 }
 
 // Up to three lines directly above a date line that has no text of its own.
@@ -99,13 +100,17 @@ std::vector<std::string> look_back(const std::vector<std::string_view>& lines, s
 }  // namespace
 
 ParseCandidate parse_booking_lines(std::string_view text) {
+  return parse_booking_lines(text, find_balances(split_lines(text)).opening);
+}
+
+ParseCandidate parse_booking_lines(std::string_view text, std::optional<double> opening) {
   static const Regex minus_amount(R"((?:^|\s)[-−]\d{1,3}(?:\.\d{3})*,\d{2})");
   const Regex& date_re = booking_date_re();
   ParseCandidate out;
 
   std::optional<StatementPeriod> period = statement_year(text);
   std::vector<std::string_view> lines = split_lines(text);
-  std::optional<double> running = find_balances(lines).opening;
+  std::optional<double> running = opening;
 
   bool signed_statement = false;
   for (std::string_view line : lines) {
@@ -115,8 +120,10 @@ ParseCandidate parse_booking_lines(std::string_view text) {
   }
 
   size_t i = 0;
+  std::optional<Match> next_date;  // the match of the date line that ended the booking before
   while (i < lines.size()) {
-    std::optional<Match> date = date_re.find(lines[i]);
+    std::optional<Match> date = next_date ? std::move(next_date) : date_re.find(lines[i]);
+    next_date.reset();
     if (!date) {
       ++i;
       continue;
@@ -131,8 +138,11 @@ ParseCandidate parse_booking_lines(std::string_view text) {
 
     std::vector<std::string> pieces{std::string(rest)};
     size_t j = i + 1;
-    while (j < lines.size() && !date_re.is_match(lines[j]) && !is_balance_line(lines[j]) && !is_page_header(lines[j]))
-      pieces.emplace_back(trim(lines[j++]));
+    for (; j < lines.size(); ++j) {
+      next_date = date_re.find(lines[j]);
+      if (next_date || is_balance_line(lines[j]) || is_page_header(lines[j])) break;
+      pieces.emplace_back(trim(lines[j]));
+    }
     const size_t booking_line = i;
     i = j;
 

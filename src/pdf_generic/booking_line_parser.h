@@ -4,12 +4,15 @@
 // Reads German amounts (normalise first). Pure; never fails; only zero amounts are counted.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
-#include "pdf_generic/candidate.h"
+#include "pdf_generic/records.h"
 
 namespace morvane::pdf_generic {
 
 ParseCandidate parse_booking_lines(std::string_view text);
+// The same with the opening balance of the text's lines (find_balances) found by the caller.
+ParseCandidate parse_booking_lines(std::string_view text, std::optional<double> opening);
 
 }  // namespace morvane::pdf_generic

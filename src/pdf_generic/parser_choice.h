@@ -8,11 +8,16 @@
 #include <optional>
 #include <string_view>
 
-#include "pdf_generic/candidate.h"
+#include "pdf_generic/balance.h"
+#include "pdf_generic/records.h"
 
 namespace morvane::pdf_generic {
 
 // The chosen items and counters; `has_debit_credit_columns` of the result is always false.
 ParseCandidate choose_parse(std::string_view text, const std::optional<ParseCandidate>& layout = std::nullopt);
+// The same with the balances of `text` (text_balances) found by the caller, who may need them for
+// more than the choice.
+ParseCandidate choose_parse_against(std::string_view text, const TextBalances& balances,
+                                    const std::optional<ParseCandidate>& layout = std::nullopt);
 
 }  // namespace morvane::pdf_generic

@@ -33,11 +33,26 @@ class Match {
   std::array<std::pair<size_t, size_t>, kMaxGroups> spans_{};
 };
 
+// What a pattern's matches look like around one character, so that a search can leave out the
+// places where no match can begin. Every match holds `key` followed by a digit; its first `key`
+// comes after its first character; right before that key stands a run of bytes for which
+// `in_number` is true (it must be true for every byte of 0x80 and above, false for `key`); and at
+// most `lead` characters come before that run, the match's first one among them. A match never
+// begins at an ASCII digit except at the start of the text. The search then tries the pattern,
+// anchored, only at those few places before each key, and finds what the plain search finds.
+struct KeyHint {
+  char key;
+  bool (*in_number)(unsigned char byte);
+  size_t lead;
+};
+
 class Regex {
  public:
   // REQUIRES: a valid pattern with fewer than Match::kMaxGroups groups; the patterns are fixed
   // texts, so a failure to compile ends the program.
   explicit Regex(std::string_view pattern);
+  // REQUIRES: the pattern's matches are as `hint` says.
+  Regex(std::string_view pattern, KeyHint hint);
   ~Regex();
   Regex(const Regex&) = delete;
   Regex& operator=(const Regex&) = delete;
@@ -51,14 +66,23 @@ class Regex {
 
   // Every match from left to right without overlap.
   std::vector<Match> find_all(std::string_view subject) const;
-  size_t count(std::string_view subject) const { return find_all(subject).size(); }
+  size_t count(std::string_view subject) const;
   // The text with every match removed.
   std::string remove_all(std::string_view subject) const;
   // The pieces between the matches, empty pieces included.
   std::vector<std::string_view> split(std::string_view subject) const;
 
  private:
-  void* code_;  // pcre2_code_8
+  // Calls `each(match)` for every match from left to right without overlap.
+  template <class Each>
+  void for_each_match(std::string_view subject, Each each) const;
+
+  std::optional<Match> search(const void* code, std::string_view subject, size_t start) const;
+  std::optional<Match> find_by_key(std::string_view subject, size_t start) const;
+
+  void* code_;                     // pcre2_code_8
+  void* anchored_code_ = nullptr;  // the same pattern anchored, with a hint
+  std::optional<KeyHint> hint_;
 };
 
 }  // namespace morvane::pdf_generic

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "pdf_generic/candidate.h"
+#include "pdf_generic/records.h"
 
 namespace morvane::pdf_generic {
 

@@ -1,7 +1,5 @@
 #include "pdf_generic/statement_text.h"
 
-#include <cstdio>
-
 #include "base/utf8.h"
 #include "pdf_generic/unicode_text.h"
 
@@ -21,8 +19,11 @@ std::optional<StatementPeriod> period_of(std::optional<std::string_view> start_y
 }  // namespace
 
 const Regex& booking_amount_re() {
+  // Before its decimal comma: digits and group dots, after at most the character before the
+  // amount, a sign and one white space.
   static const Regex re(
-      R"((?:^|[\s(])(?P<sign>[-+−])?\s?(?P<num>\d{1,3}(?:\.\d{3})+,\d{2}|\d+,\d{2})(?:\s*(?P<suf>S|H|EUR|€|-|\+))?(?:\s|$))");
+      kBookingAmountPattern,
+      KeyHint{',', [](unsigned char c) { return (c >= '0' && c <= '9') || c == '.' || c >= 0x80; }, 3});
   return re;
 }
 
@@ -66,11 +67,15 @@ int32_t complete_year(const StatementPeriod& period, uint32_t month) {
   return period.end_year;
 }
 
-std::vector<bool> booking_line_flags(const std::vector<std::string_view>& lines) {
+bool is_booking_line(std::string_view line) {
   static const Regex date_start(R"(^\s*\d{1,2}\.\d{1,2}\.)");
+  return date_start.is_match(line) && booking_amount_re().is_match(line);
+}
+
+std::vector<bool> booking_line_flags(const std::vector<std::string_view>& lines) {
   std::vector<bool> flags;
   flags.reserve(lines.size());
-  for (std::string_view line : lines) flags.push_back(date_start.is_match(line) && booking_amount_re().is_match(line));
+  for (std::string_view line : lines) flags.push_back(is_booking_line(line));
   return flags;
 }
 
@@ -80,7 +85,7 @@ std::string compact_desc(std::string_view text) {
     if (!out.empty()) out += ' ';
     out += piece;
   }
-  if (char_count(out) <= 80) return out;
+  if (out.size() <= 80 || char_count(out) <= 80) return out;  // no more characters than bytes
   std::string cut(first_chars(out, 77));
   cut += "...";
   return cut;
@@ -96,9 +101,20 @@ std::string join(const std::vector<std::string>& pieces, std::string_view joint)
 }
 
 std::string iso_date(int32_t year, uint32_t month, uint32_t day) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(year), month, day);
-  return buf;
+  // Formatted by hand: one row each, and printf's parsing of its format costs more than the rest.
+  // As "%04d": at least four characters, a minus sign among them, zeros after it.
+  std::string out;
+  if (year < 0) out += '-';
+  std::string digits = std::to_string(year < 0 ? -static_cast<int64_t>(year) : static_cast<int64_t>(year));
+  out.append(out.size() + digits.size() < 4 ? 4 - out.size() - digits.size() : 0, '0') += digits;
+  auto two = [&](uint32_t value) {
+    out += '-';
+    if (value < 10) out += '0';
+    out += std::to_string(value);
+  };
+  two(month);
+  two(day);
+  return out;
 }
 
 }  // namespace morvane::pdf_generic

@@ -28,13 +28,17 @@ std::optional<StatementPeriod> statement_year(std::string_view text);
 // from its start month into its start year.
 int32_t complete_year(const StatementPeriod& period, uint32_t month);
 
-// One flag per line: the line starts with a day and month and holds a German amount.
+// The line starts with a day and month and holds a German amount.
+bool is_booking_line(std::string_view line);
+// One flag per line: is_booking_line.
 std::vector<bool> booking_line_flags(const std::vector<std::string_view>& lines);
 
 // White-space runs become one blank; more than 80 characters become 77 and "...".
 std::string compact_desc(std::string_view text);
 
 // A German amount with optional sign and suffix (groups `sign`, `num`, `suf`).
+inline constexpr std::string_view kBookingAmountPattern =
+    R"((?:^|[\s(])(?P<sign>[-+−])?\s?(?P<num>\d{1,3}(?:\.\d{3})+,\d{2}|\d+,\d{2})(?:\s*(?P<suf>S|H|EUR|€|-|\+))?(?:\s|$))";
 const Regex& booking_amount_re();
 // A SEPA reference keyword with its value (EREF, MREF, CRED, KREF).
 const Regex& sepa_ref_re();

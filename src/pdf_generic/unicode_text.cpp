@@ -13,6 +13,11 @@ namespace {
 // The character at `i`: its byte length (1 for a byte that starts no valid sequence) and whether
 // it is white space.
 size_t char_length(std::string_view text, size_t i, bool* white = nullptr) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) {  // the White_Space characters below 0x80: tab to carriage return, and the blank
+    if (white != nullptr) *white = c == ' ' || (c >= '\t' && c <= '\r');
+    return 1;
+  }
   uint32_t cp = 0;
   size_t length = utf8_sequence_length(text, i, &cp);
   if (white != nullptr) *white = length != 0 && is_unicode_white_space(cp);

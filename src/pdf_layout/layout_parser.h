@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf_generic/candidate.h"
+#include "pdf_generic/records.h"
 #include "pdf_layout/layout_records.h"
 
 namespace morvane::pdf_layout {

@@ -78,6 +78,33 @@ TEST(EmbeddedAssets, MissesKeysThatAreNotExactlyInTheTable) {
   }
 }
 
+// Files whose size is fixed by what they are: the OCR engine's trained data, gzipped as their
+// npm data packages ship them (the 4.0.0_best_int family for both languages).
+struct SizeCase {
+  const char* key;
+  size_t served_bytes;
+};
+const SizeCase kSizeCases[] = {
+    {"/tesseract/lang/deu.traineddata.gz", 1'333'102},
+    {"/tesseract/lang/eng.traineddata.gz", 2'952'873},
+};
+
+class FixedSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(FixedSize, IsServedWhole) {
+  auto served = EmbeddedAssets(embedded_asset_table()).find_asset(GetParam().key);
+  ASSERT_TRUE(served.has_value());
+  EXPECT_EQ(served->size(), GetParam().served_bytes);
+  ASSERT_GE(served->size(), 2u);
+  EXPECT_EQ((*served)[0], 0x1f);  // a gzip file
+  EXPECT_EQ((*served)[1], 0x8b);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, FixedSize, testing::ValuesIn(kSizeCases), [](const auto& info) {
+  std::string name = std::string(info.param.key).substr(std::string_view("/tesseract/lang/").size());
+  return name.substr(0, name.find('.'));
+});
+
 // Damaged streams built from a real stored stream.
 struct CorruptCase {
   const char* name;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 
+#include "import/pdf_flood.h"
 #include "import/pdf_writer.h"
 #include "import/statement/statement_commands.h"
 #include "import/statement_fixtures.h"
@@ -50,6 +55,7 @@ TEST_F(PdfParse, FilesWithoutTextFailWithTheBarePrefix) {
       pdf({{}}),
       pdf({{"02.01. Miete 850,00 S"}}, {.password_protected = true}),
       dir_.path().string(),
+      "/dev/zero",
   };
   for (const std::string& path : cases) {
     Result<PdfParseResult> r = parse_statement_pdf(path);
@@ -74,8 +80,6 @@ TEST_F(PdfParse, OneAccountStatementOverTwoPages) {
                      "28.12.   Lastschrift Miete         850,00 S",
                      "         EREF: 2023-12-MIETE",
                      "30.12.   Gutschrift · Gehalt     2.000,00 H"};
-  // «Neuer Kontostand» is no balance-line word: without the empty line it would continue the
-  // booking above.
   PageLines second = {"Seite 2 von 2", "03.01.   Kartenzahlung €           50,00 S", "",
                       "Neuer Kontostand      2.100,00 H"};
   Result<PdfParseResult> r = parse_statement_pdf(pdf({first, second}));
@@ -111,6 +115,92 @@ TEST_F(PdfParse, EnglishStatementPdf) {
   EXPECT_EQ(r->items[1].amount, 2500.0);
   EXPECT_EQ(r->saldo, "ok");
 }
+
+// What parse_statement_pdf gives in a child process: its error text (or "ok"), how far the peak of
+// its resident memory rose above the size at the start, and whether the child ended by itself
+// within the watchdog's time (a parse that waits on a pipe never would).
+struct ChildParse {
+  std::string reply;
+  long grown_kib = -1;
+  bool ended = false;
+};
+
+long status_kib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  return -1;
+}
+
+ChildParse parse_in_child(const std::string& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    ::alarm(60);  // a watchdog only: a parse that blocks is ended here and reported as such
+    { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak starts again from the present size
+    const long before = status_kib("VmRSS:");
+    Result<PdfParseResult> r = parse_statement_pdf(path);
+    const std::string out =
+        std::to_string(status_kib("VmHWM:") - before) + "\n" + (r.ok() ? std::string("ok") : r.error().text);
+    ssize_t written = ::write(fds[1], out.data(), out.size());
+    ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ChildParse result;
+  result.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (size_t feed = text.find('\n'); feed != std::string::npos) {
+    result.grown_kib = std::stol(text.substr(0, feed));
+    result.reply = text.substr(feed + 1);
+  }
+  return result;
+}
+
+TEST_F(PdfParse, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  const std::string fifo = (dir_ / "statement.pdf").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ChildParse r = parse_in_child(fifo);
+  ASSERT_TRUE(r.ended) << "the parse waited on the pipe";
+  EXPECT_EQ(r.reply, "REGEX_FAILED|");
+}
+
+// A flood of text is refused as a failed extraction once a limit is passed, long before the whole
+// flood is laid out. The bound checked: the peak resident memory of the parse grows by less than
+// 128 MiB (the whole text would take gigabytes in poppler's text device).
+constexpr long kFloodMemoryBoundKib = 128 * 1024;
+
+struct FloodCase {
+  const char* name;
+  std::string (*pdf)();
+};
+const FloodCase kFloodCases[] = {
+    {"stream_inflating_to_100_mb", [] { return testing_pdf::inflating_pdf(size_t{100} << 20); }},
+    {"forms_drawing_forms_100_mb", [] { return testing_pdf::nested_forms_pdf(4, 32); }},
+};
+
+class PdfFlood : public PdfParse, public testing::WithParamInterface<FloodCase> {};
+
+TEST_P(PdfFlood, IsRefusedWithBoundedMemory) {
+  const std::string file = GetParam().pdf();
+  EXPECT_LT(file.size(), size_t{1} << 20);  // a small file
+  ChildParse r = parse_in_child(write("flood.pdf", file));
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.reply, "REGEX_FAILED|");
+  EXPECT_GE(r.grown_kib, 0);
+  EXPECT_LT(r.grown_kib, kFloodMemoryBoundKib);
+  RecordProperty("peak_growth_kib", std::to_string(r.grown_kib));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PdfFlood, testing::ValuesIn(kFloodCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morvane::import

@@ -45,6 +45,25 @@ std::string content_stream(const PageLines& lines) {
 
 }  // namespace
 
+std::string assemble_pdf(const std::vector<std::string>& objects, const std::string& trailer_extra) {
+  std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<size_t> offsets;
+  for (size_t n = 0; n < objects.size(); ++n) {
+    offsets.push_back(out.size());
+    out += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+  }
+  size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  char buf[32];
+  for (size_t offset : offsets) {
+    std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", offset);
+    out += buf;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailer_extra +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
 std::string to_win_ansi(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
@@ -99,22 +118,7 @@ std::string pdf_document(const std::vector<PageLines>& pages, const PdfOptions& 
                   "<00112233445566778899AABBCCDDEEFF>]";
   }
 
-  std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets;
-  for (size_t n = 0; n < objects.size(); ++n) {
-    offsets.push_back(out.size());
-    out += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  char buf[32];
-  for (size_t offset : offsets) {
-    std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", offset);
-    out += buf;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + encrypt_ref + " >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return assemble_pdf(objects, encrypt_ref);
 }
 
 }  // namespace morvane::testing_pdf

@@ -17,6 +17,10 @@ struct PdfOptions {
 
 std::string pdf_document(const std::vector<PageLines>& pages, const PdfOptions& options = {});
 
+// A whole file of the given objects, numbered from 1 in order: header, objects, cross-reference
+// table and trailer (object 1 is the catalog; `trailer_extra` goes into the trailer dictionary).
+std::string assemble_pdf(const std::vector<std::string>& objects, const std::string& trailer_extra = "");
+
 // The UTF-8 text in WinAnsi (Windows-1252) bytes; characters it lacks become '?'.
 std::string to_win_ansi(const std::string& utf8);
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "pdf_generic/statement_text.h"
 
 namespace morvane::pdf_generic {
 namespace {
@@ -29,6 +33,85 @@ TEST_P(CountAmountFormats, MatchesTable) {
   EXPECT_EQ(count_amount_formats(GetParam().text), GetParam().english_dominates);
 }
 INSTANTIATE_TEST_SUITE_P(All, CountAmountFormats, testing::ValuesIn(kCountCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The amount patterns search only around their decimal separator; they find exactly what the
+// plain search of the same pattern finds, match after match, also where amounts touch, take their
+// neighbours as the characters around them or hold characters of other scripts.
+std::vector<std::pair<size_t, size_t>> spans(const Regex& re, std::string_view text) {
+  std::vector<std::pair<size_t, size_t>> out;
+  for (const Match& m : re.find_all(text)) out.emplace_back(m.begin(), m.end());
+  return out;
+}
+
+struct KeyedCase {
+  const char* name;
+  std::string_view pattern;
+  const Regex& (*keyed)();
+};
+const KeyedCase kKeyedCases[] = {
+    {"english", kEnglishAmountPattern, en_amount_re},
+    {"booking", kBookingAmountPattern, booking_amount_re},
+};
+
+class KeyedAmountSearch : public testing::TestWithParam<KeyedCase> {};
+
+TEST_P(KeyedAmountSearch, FindsWhatThePlainSearchFinds) {
+  const Regex plain(GetParam().pattern);
+  const Regex& keyed = GetParam().keyed();
+  const std::string crafted[] = {
+      "",
+      ".",
+      ",",
+      "1.00",
+      ".00",
+      "x1.00",
+      "1.00 2.00 3.00",
+      "1.00  2.00",
+      "1.001.00",
+      "-1.00+2.00",
+      "1,234.56,7.89",
+      "a1'234.50b",
+      "2’000.00",
+      "−3.50",
+      "\n4.25\n5.25",
+      "١٢.٣٤ 5.67",
+      "ü1.00ü2.00",
+      "01.02.2024 3.00",
+      "1.2.3.45",
+      "12.345.67",
+      "..1.00..2.00.",
+      "12,50",
+      " 12,50 S",
+      "(1.234,56 H)",
+      "-12,50 EUR",
+      "− 7,00",
+      "x - 12,50",
+      "a ( +1.234,56 H)",
+      "b\u00a0−\u00a012,00",
+      "x -1.00",
+      "a +2,000.00",
+      "1,00,00 2,00",
+      "12,5",
+      " 12,50\u00a0H ",
+      "x,12,34",
+      "a 1.234,56 b 1,00-",
+  };
+  for (const std::string& text : crafted) EXPECT_EQ(spans(keyed, text), spans(plain, text)) << text;
+
+  // Texts of the characters that matter, from a fixed seed.
+  const std::vector<std::string> alphabet = {"0", "1",  "7", ".", ",", "'", "’", "-", "+",     "−",
+                                             " ", "\n", "(", "a", "S", "H", "٣", "€", "\u00a0"};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (uint32_t n = next() % 24; n > 0; --n) text += alphabet[next() % alphabet.size()];
+    ASSERT_EQ(spans(keyed, text), spans(plain, text)) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, KeyedAmountSearch, testing::ValuesIn(kKeyedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ConvertCase {

@@ -33,7 +33,15 @@ TEST(StripShortPrefix, DropsAShortFirstWordWithoutDigits) {
 TEST(LineTests, BalanceLinesAndPageHeaders) {
   EXPECT_TRUE(is_balance_line("  Übertrag 1.000,00"));
   EXPECT_TRUE(is_balance_line("Ihr Kontostand"));
-  EXPECT_FALSE(is_balance_line("Ihr alter Kontostand"));  // «alter kontostand» is no balance-line word
+  // Every opening and closing phrase marks a balance line, also those the balance-line words lack.
+  EXPECT_TRUE(is_balance_line("Ihr alter Kontostand"));
+  EXPECT_TRUE(is_balance_line("Neuer Kontostand per 31.03.2026 800,00"));
+  for (std::string_view phrase : opening_balance_words()) EXPECT_TRUE(is_balance_line(phrase)) << phrase;
+  for (std::string_view phrase : closing_balance_words()) EXPECT_TRUE(is_balance_line(phrase)) << phrase;
+  EXPECT_FALSE(is_balance_line("Miete Kontostand"));
+  // The quick test before the balance columns are looked for lets every phrase through.
+  for (const auto* phrases : {&opening_balance_words(), &closing_balance_words()})
+    for (std::string_view phrase : *phrases) EXPECT_TRUE(mentions_balance(phrase)) << phrase;
   EXPECT_FALSE(is_balance_line("Miete 850,00"));
   EXPECT_TRUE(is_page_header("Seite 2 von 5"));
   EXPECT_TRUE(is_page_header("Buchungstag  Wert  Text"));

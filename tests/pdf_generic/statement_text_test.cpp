@@ -72,6 +72,8 @@ TEST(SharedPatterns, AmountReferenceAndIncomeWords) {
 TEST(IsoDate, PadsYearMonthAndDay) {
   EXPECT_EQ(iso_date(2024, 1, 5), "2024-01-05");
   EXPECT_EQ(iso_date(0, 12, 31), "0000-12-31");
+  EXPECT_EQ(iso_date(12024, 2, 31), "12024-02-31");
+  EXPECT_EQ(iso_date(-5, 1, 1), "-005-01-01");  // as "%04d" writes it
 }
 
 }  // namespace

@@ -44,11 +44,13 @@ SCENARIOS = {
     "profiles": [(None, ["profiles_and_password.js"])],
     "tabs": [(theme, ["tabs_screens.js"]) for theme in CHOSEN_THEMES],
     "restart": [(None, ["tabs_restart_first.js", "tabs_restart.js"])],
+    "rules": [(theme, ["import_rules.js"]) for theme in CHOSEN_THEMES],
 }
 # Scenarios whose data folder holds a plain (unencrypted) database before the program starts.
 PLAIN_DATABASE = {"migration"}
 # Scripts loaded before the run's own script, per scenario.
-BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"]}
+BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"],
+                "rules": ["pdf_fixtures.js", "tabs_seed.js"]}
 # Runs during which the desktop has no notification service: the bus is there, nobody owns the name.
 WITHOUT_NOTIFICATIONS = {"tabs_restart_first.js"}
 

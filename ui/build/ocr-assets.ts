@@ -1,38 +1,27 @@
 // The OCR engine's files at their fixed paths: its worker, the three LSTM core builds and the
-// English and German trained data. English comes gzipped from its npm data package; German is
-// Debian's tesseract-ocr-deu file, gzipped here at build time. The dev server serves the same.
-import { readFileSync, existsSync, readdirSync } from "node:fs";
+// English and German trained data, both as their npm data packages ship them gzipped (the
+// 4.0.0_best_int family). The dev server serves the same.
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
-import { gzipSync } from "node:zlib";
 import type { Plugin } from "vite";
 
 const require = createRequire(import.meta.url);
 const packageDir = (name: string) => dirname(require.resolve(`${name}/package.json`));
 
-// Debian's tesseract releases keep the data under a folder named after the major version.
-function debianGermanData(): string {
-  const root = "/usr/share/tesseract-ocr";
-  const versions = existsSync(root) ? readdirSync(root).sort().reverse() : [];
-  for (const v of versions) {
-    const file = join(root, v, "tessdata", "deu.traineddata");
-    if (existsSync(file)) return file;
-  }
-  throw new Error("deu.traineddata is missing: install Debian's tesseract-ocr-deu (scripts/setup)");
-}
-
 export function ocrFiles(): Map<string, () => Buffer> {
   const tesseract = packageDir("tesseract.js");
   const core = packageDir("tesseract.js-core");
-  const eng = packageDir("@tesseract.js-data/eng");
   const files = new Map<string, () => Buffer>();
   files.set("tesseract/worker.min.js", () => readFileSync(join(tesseract, "dist", "worker.min.js")));
   for (const build of ["lstm", "simd-lstm", "relaxedsimd-lstm"]) {
     const name = `tesseract-core-${build}.wasm.js`;
     files.set(`tesseract/core/${name}`, () => readFileSync(join(core, name)));
   }
-  files.set("tesseract/lang/eng.traineddata.gz", () => readFileSync(join(eng, "4.0.0_best_int", "eng.traineddata.gz")));
-  files.set("tesseract/lang/deu.traineddata.gz", () => gzipSync(readFileSync(debianGermanData()), { level: 9 }));
+  for (const lang of ["deu", "eng"]) {
+    const data = packageDir(`@tesseract.js-data/${lang}`);
+    files.set(`tesseract/lang/${lang}.traineddata.gz`, () => readFileSync(join(data, "4.0.0_best_int", `${lang}.traineddata.gz`)));
+  }
   return files;
 }
 

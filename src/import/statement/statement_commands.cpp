@@ -13,12 +13,22 @@
 namespace morvane::import {
 namespace {
 
-PdfParseResult whole_statement(pdf_generic::ParseCandidate chosen, std::string_view text) {
+// The rows the parser choice takes from a statement text, reconciled against the text. The choice
+// reads the normalised text and judges by its balances; the status judges by the text's, which
+// are those of the normalised text's lines. Without English amounts the normalised text is the
+// text itself, and one look for the balances serves the parsers, the choice and the status.
+PdfParseResult whole_statement(std::string_view text) {
+  const std::string normalized = pdf_generic::normalize_amounts(text);
+  // normalize_amounts of the normalised text is that text again when the text had nothing to
+  // rewrite; otherwise text_balances finds out.
+  const pdf_generic::TextBalances balances =
+      normalized == text ? pdf_generic::text_balances(normalized, normalized) : pdf_generic::text_balances(normalized);
+  pdf_generic::ParseCandidate chosen = pdf_generic::choose_parse_against(normalized, balances);
   PdfParseResult result;
-  result.saldo = pdf_generic::status_of(text, chosen.items);
+  // The text's own balances: those of the normalised text's lines.
+  result.saldo = pdf_generic::status_against(balances.of_lines, chosen.items);
   result.items = std::move(chosen.items);
   result.skipped = chosen.skipped;
-  result.account_key = pdf_generic::find_account_key(text);
   return result;
 }
 
@@ -27,16 +37,18 @@ PdfParseResult whole_statement(pdf_generic::ParseCandidate chosen, std::string_v
 Result<PdfParseResult> pdf_parse_text(const std::string& raw_text) {
   // Bytes that are not UTF-8 become U+FFFD, so no booking is lost to them and the reply is text.
   const std::string text = utf8_lossy(raw_text);
-  return whole_statement(pdf_generic::choose_parse(pdf_generic::normalize_amounts(text)), text);
+  PdfParseResult result = whole_statement(text);
+  result.account_key = pdf_generic::find_account_key(text);
+  return result;
 }
 
 Result<PdfParseResult> parse_statement_pdf(const std::string& path) {
   std::optional<std::string> extracted = extract_pdf_text(path);
   if (!extracted || pdf_generic::trim(*extracted).empty()) return CommandError{kRegexFailed};
   const std::string text = utf8_lossy(*extracted);
-  pdf_generic::ParseCandidate chosen = pdf_generic::choose_parse(pdf_generic::normalize_amounts(text));
-  if (chosen.items.empty()) return CommandError{kRegexFailed + text};
-  PdfParseResult result = whole_statement(std::move(chosen), text);
+  PdfParseResult result = whole_statement(text);
+  if (result.items.empty()) return CommandError{kRegexFailed + text};
+  result.account_key = pdf_generic::find_account_key(text);
   std::vector<AccountSection> sections =
       split_accounts_text(pdf_generic::split_lines(text), result.saldo, result.items);
   return adopt_first_account(std::move(result), std::move(sections));

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ImportRule } from "./api/records";
-import { matchingRule, ruleMatches } from "./import_rules";
+import { translate } from "./i18n/messages";
+import { describeMatch, matchingRule, ruleMatches } from "./import_rules";
 
 const rule = (matchType: string, matchValue: string, category: string | null = "X", id = 1): ImportRule => ({
   id, matchType, matchValue, category, descOverride: null, usedCount: 1,
@@ -22,5 +23,13 @@ describe("import rule matching", () => {
   it("takes the first matching rule with a category", () => {
     const rules = [rule("contains", "rewe", null, 1), rule("contains", "rewe", "Lebensmittel", 2)];
     expect(matchingRule(rules, "REWE")?.id).toBe(2);
+  });
+
+  it.each([
+    ["de", "starts_with", "Dauerauftrag", "beginnt mit „Dauerauftrag“"],
+    ["en", "exact", "Netflix", "is exactly “Netflix”"],
+    ["en", "unknown kind", "abo", "contains “abo”"],
+  ] as const)("says a %s rule %s %s in words", (lang, type, value, words) => {
+    expect(describeMatch(rule(type, value), (key, params) => translate(lang, key, params))).toBe(words);
   });
 });

@@ -1,21 +1,38 @@
-// How an import rule matches a booking's description. The native side only stores rules; the
-// front end decides what a match type means: "exact", "starts_with" or "contains" (the default).
+// Import rules as the front end reads them. The native side only stores a rule's match type and
+// value as opaque texts; this file is the one place that says what they mean.
+//
+// A rule's value and a booking's description are compared in their normal form (normalizeDesc):
+// trimmed, every run of white space one blank, lower case. Then, by match type:
+// - "contains": the description holds the value anywhere ("rewe" matches "Kartenzahlung REWE Markt");
+// - "starts_with": the description begins with the value ("dauerauftrag" matches "Dauerauftrag Miete");
+// - "exact": the description is the value and nothing more.
+// A stored type that is none of these counts as "contains". An empty value matches nothing.
 import type { ImportRule } from "./api/records";
+import type { MessageKey, Params } from "./i18n/messages";
+
+type Translate = (key: MessageKey, params?: Params) => string;
+
+export const MATCH_TYPES = ["contains", "starts_with", "exact"] as const;
+export type MatchType = (typeof MATCH_TYPES)[number];
+
+export function matchTypeOf(stored: string): MatchType {
+  return (MATCH_TYPES as readonly string[]).includes(stored) ? (stored as MatchType) : "contains";
+}
 
 export function normalizeDesc(desc: string): string {
   return desc.trim().replace(/\s+/g, " ").toLocaleLowerCase();
 }
 
-export function ruleMatches(rule: ImportRule, desc: string): boolean {
+export function ruleMatches(rule: Pick<ImportRule, "matchType" | "matchValue">, desc: string): boolean {
   const value = normalizeDesc(rule.matchValue);
   if (!value) return false;
   const text = normalizeDesc(desc);
-  switch (rule.matchType) {
+  switch (matchTypeOf(rule.matchType)) {
     case "exact":
       return text === value;
     case "starts_with":
       return text.startsWith(value);
-    default:
+    case "contains":
       return text.includes(value);
   }
 }
@@ -53,4 +70,19 @@ export function applyImportRules(rules: readonly ImportRule[], desc: string): Ru
     if (outcome.category !== null && replaced) break;
   }
   return outcome;
+}
+
+// The match a new rule starts with for a booking the statement printed as `desc`: the payee, that
+// is the first piece of the description without the words that carry digits (references, dates,
+// card and customer numbers), which change from one statement to the next.
+export function suggestedMatch(desc: string): { matchType: MatchType; matchValue: string } {
+  const first = desc.split(" · ")[0].trim();
+  const words = first.split(/\s+/).filter((w) => w && !/\d/.test(w));
+  return { matchType: "contains", matchValue: words.length ? words.join(" ") : first };
+}
+
+// A rule's match in words, such as «enthält „rewe“», in the translator's language.
+export function describeMatch(rule: Pick<ImportRule, "matchType" | "matchValue">, translate: Translate): string {
+  const kind = translate(`importRules.match.${matchTypeOf(rule.matchType)}` as MessageKey);
+  return translate("importRules.matchText", { kind, value: rule.matchValue });
 }

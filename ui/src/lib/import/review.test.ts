@@ -30,7 +30,7 @@ describe("import rules applied to imported rows", () => {
   it("falls back to earlier bookings, then to the default category", () => {
     const history: Tx[] = [{ id: 1, date: "2024-01-01", desc: "Miete", category: "Wohnen", amount: 800, type: "out", account_id: 1, goal_id: 0 }];
     const review = startReview(result({ items: [row("REWE Markt"), row("Miete"), row("Unbekannt")] }), [], 1, rules, history);
-    expect(review.rows.map((r) => [r.desc, r.category, r.ruled])).toEqual([
+    expect(review.rows.map((r) => [r.desc, r.category, r.ruledBy.length > 0])).toEqual([
       ["REWE Einkauf", "Lebensmittel", true],
       ["Miete", "Wohnen", false],
       ["Unbekannt", "Sonstiges", false],

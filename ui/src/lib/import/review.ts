@@ -2,8 +2,15 @@
 // and earlier bookings applied, the account each row goes to, and whether it is a duplicate.
 // The user edits, drops and re-assigns rows; booking takes the included ones.
 import type { Account, ImportRule, ParsedRow, PdfParseResult, Saldo, Tx, TxType } from "../api/records";
-import { applyImportRules } from "../import_rules";
+import { applyImportRules, suggestedMatch, type MatchType } from "../import_rules";
 import { guessCategory } from "../tx/quick_entry";
+
+// A rule the user may make of a row: remembered rows become rules when the import is applied.
+export interface RuleDraft {
+  remember: boolean;
+  matchType: MatchType;
+  matchValue: string;
+}
 
 export interface ReviewRow {
   key: number;
@@ -17,7 +24,11 @@ export interface ReviewRow {
   section: number; // index into the result's account sections; -1 when there are none
   include: boolean;
   duplicate: boolean;
-  ruled: boolean; // an import rule set its category or description
+  printed: string; // the description as the statement printed it
+  ruledBy: Pick<ImportRule, "matchType" | "matchValue">[]; // the rules that set its category or description
+  initialDesc: string; // desc and category as the review began: what the user changed tells from them
+  initialCategory: string;
+  rule: RuleDraft;
 }
 
 export interface ReviewSection {
@@ -56,6 +67,8 @@ function reviewRow(
   const type: TxType = row.type === "in" ? "in" : "out";
   const ruled = applyImportRules(rules, row.desc);
   const category = ruled.category ?? guessCategory(ruled.desc, type, history, []);
+  const ruledBy = ruled.ruleIds.flatMap((id) => rules.filter((r) => r.id === id))
+    .map(({ matchType, matchValue }) => ({ matchType, matchValue }));
   return {
     key,
     date: row.date,
@@ -68,7 +81,11 @@ function reviewRow(
     section,
     include: true,
     duplicate: false,
-    ruled: ruled.ruleIds.length > 0,
+    printed: row.desc,
+    ruledBy,
+    initialDesc: ruled.desc,
+    initialCategory: category,
+    rule: { remember: false, ...suggestedMatch(row.desc) },
   };
 }
 
@@ -147,9 +164,13 @@ export function rowProblem(row: ReviewRow): RowProblem {
   return null;
 }
 
+// The rows booking takes: included and without a problem.
+export function bookedRows<Row extends ReviewRow>(rows: readonly Row[]): Row[] {
+  return rows.filter((r) => r.include && rowProblem(r) === null);
+}
+
 export function bookingList(rows: readonly ReviewRow[]): Tx[] {
-  return rows
-    .filter((r) => r.include && rowProblem(r) === null)
+  return bookedRows(rows)
     .map((r) => ({
       id: 0,
       date: r.date,

@@ -1,0 +1,119 @@
+// Import rules made by the user: a statement is imported, a booking's category changed and
+// remembered for future imports (one row by its own box, one with "remember all changes"); the
+// next statement with the same payee comes with the category the rule sets and the row marked as
+// set by a rule, and booking it counts the rule's use. The settings list the rules; a deleted rule
+// is gone. Pictures of the review and of the rules panel in German and in English.
+await setupDatabase("Sicher123");
+await keepRecoveryKey();
+
+const day = (d) => germanDate(dayOfMonth(0, d));
+// A statement of one account with its opening and closing balance (they reconcile).
+const statement = (bookings, opening) => {
+  let balance = opening;
+  const rows = [[[50, "Kontoauszug Girokonto"]], [[50, "Alter Kontostand"], [470, money(opening)]]];
+  for (const [d, text, amount] of bookings) {
+    rows.push([[50, day(d)], [130, text], [470, money(amount)]]);
+    balance += amount;
+  }
+  rows.push([[50, "Neuer Kontostand"], [470, money(balance)]]);
+  return pdfFixtures.textPdf([rows]);
+};
+const money = (v) => (v < 0 ? "-" : "") + Math.abs(v).toFixed(2).replace(".", ",").replace(/\B(?=(\d{3})+(?!\d))/g, ".");
+
+async function importStatement(name, pdf) {
+  const path = await writeFile(`${E2E.out}/${name}.pdf`, pdf);
+  await openTab("transactions");
+  answerDialog("pick " + path);
+  click($("[data-action=import-pdf]"), "import " + name);
+  await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr"), "the review of " + name, 60000);
+  await waitFor(() => !$("[data-screen=import-review] [aria-live]")?.textContent.includes("…"), "the duplicate check");
+}
+
+const reviewRow = (text) => $$("[data-table=review] tbody tr:not(.remember)").find((tr) =>
+  tr.querySelector("input[aria-label=Beschreibung], input[aria-label=Description]").value.includes(text));
+const categoryOf = (tr) => tr.querySelector("input[aria-label=Kategorie], input[aria-label=Category]");
+
+async function book() {
+  click($("[data-action=book]"), "book");
+  await waitFor(() => !$("dialog[open]"), "the review to close");
+}
+
+// The first statement: two rows changed, both remembered, one by its own box and one by "all".
+await importStatement("march", statement([
+  [2, "Kartenzahlung REWE Markt 4711", -23.45],
+  [3, "Miete Wohnung", -950],
+  [5, "Lastschrift Stadtwerke Abschlag", -70],
+], 1500));
+check(/Salden stimmen/.test($("[data-screen=import-review] .summary").textContent), "the balances match");
+check(!$("[data-table=review] [data-ruled]"), "no rule set anything yet");
+const rewe = reviewRow("REWE");
+fill(categoryOf(rewe), "Lebensmittel");
+await settle();
+const rememberRow = rewe.nextElementSibling;
+check(rememberRow && rememberRow.classList.contains("remember"), "a changed row offers to remember it");
+click(rememberRow.querySelector("input[type=checkbox]"), "remember the REWE row");
+await settle();
+check(/Kartenzahlung REWE Markt/.test(rememberRow.querySelector("input:not([type=checkbox])").value), "the match starts with the payee");
+fill(categoryOf(reviewRow("Stadtwerke")), "Nebenkosten");
+await settle();
+click($("[data-action=remember-all]"), "remember all changes");
+await settle();
+check($$("[data-table=review] tr.remember input[type=checkbox]").every((b) => b.checked), "every change remembered");
+check($("[data-action=remember-all]").disabled, "nothing left to remember");
+await snap("import-review-remember-de");
+await book();
+let rules = await call("import_rules_get");
+check(rules.length === 2 && rules.some((r) => r.category === "Lebensmittel" && r.matchValue === "Kartenzahlung REWE Markt"),
+  "two rules made: " + JSON.stringify(rules));
+
+// The next statement: the same payee comes with the rule's category, marked as set by a rule.
+const april = statement([[6, "Kartenzahlung REWE Markt 5123", -41.2], [8, "Buchhandlung Seitenweise", -19.9]], 456.55);
+await importStatement("april", april);
+const ruled = reviewRow("REWE");
+check(categoryOf(ruled).value === "Lebensmittel", "the rule set the category: " + categoryOf(ruled).value);
+check(ruled.querySelector("[data-ruled]"), "the row is marked as set by a rule");
+check(!reviewRow("Buchhandlung").querySelector("[data-ruled]"), "a row no rule matches is not marked");
+await snap("import-review-ruled-de");
+await book();
+rules = await call("import_rules_get");
+const reweRule = rules.find((r) => r.category === "Lebensmittel");
+check(reweRule && reweRule.usedCount === 2, "booking counted the rule's use: " + JSON.stringify(reweRule));
+const booked = await call("get_all_tx");
+check(booked.some((t) => t.desc.startsWith("Kartenzahlung REWE Markt 5123") && t.category === "Lebensmittel"), "booked with the rule's category");
+
+// The settings list the rules, most used first.
+await openSettings("import-rules");
+const listed = () => $$("[data-table=import-rules] tbody tr");
+await waitFor(() => listed().length === 2, "the two rules in the settings");
+check(/Kartenzahlung REWE Markt/.test(listed()[0].textContent) && /Lebensmittel/.test(listed()[0].textContent) && /2/.test(listed()[0].textContent),
+  "the most used rule first, with its category and uses: " + listed()[0].textContent);
+await snap("import-rules-de");
+
+// The same in English: the review of a changed row and the rules panel.
+await openSettings("general");
+click($$("input[name=language]").find((i) => i.value === "en"), "English");
+await settle();
+await importStatement("april-again", april);
+fill(categoryOf(reviewRow("Buchhandlung")), "Bücher");
+await settle();
+click(reviewRow("Buchhandlung").nextElementSibling.querySelector("input[type=checkbox]"), "remember");
+await settle();
+check(/Remember for future imports/.test($("[data-table=review] tr.remember").textContent), "the offer in English");
+await snap("import-review-remember-en");
+click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
+await waitFor(() => !$("dialog[open]"), "the review to close");
+check((await call("import_rules_get")).length === 2, "a cancelled review makes no rule");
+await openSettings("import-rules");
+await waitFor(() => listed().length === 2, "the rules in English");
+await snap("import-rules-en");
+
+// Deleting the REWE rule: asked first, then gone from the panel and from the stored rules.
+click(listed()[0].querySelector("button"), "delete the REWE rule");
+const confirm = await waitFor(() => $("dialog[open] .btn.danger"), "the question before deleting");
+await snap("import-rules-delete-en");
+click(confirm, "delete");
+await waitFor(() => listed().length === 1, "the rule gone from the panel");
+rules = await call("import_rules_get");
+check(rules.length === 1 && !rules.some((r) => r.category === "Lebensmittel"), "the rule deleted: " + JSON.stringify(rules));
+await snap("import-rules-after-delete-en");
+return report();
