@@ -102,6 +102,7 @@ $("#goal-form").requestSubmit();
 await waitFor(() => $("[data-goal]"), "the goal");
 await openTab("categories");
 fill($("#cat-new-name"), word);
+await settle();
 click($("main button[type=submit][aria-label]"), "add the category");
 await waitFor(() => $$("main tbody strong").some((s) => s.textContent === word), "the category");
 
@@ -147,6 +148,9 @@ for (const size of ["default", "minimum"]) {
       await settle();
     }
     await waitFor(() => !$("main [aria-busy=true]") && $("main .panel, main .scroller"), "the screen " + screen);
+    await settle();
+    // The word in view for the picture.
+    $$("main strong, main h2, main p, main td").find((e) => e.textContent.includes(word.slice(0, 40)))?.scrollIntoView({ block: "center" });
     await settle();
     checks();
     checkLayout(`${size} ${screen}`);
