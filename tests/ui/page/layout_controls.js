@@ -85,9 +85,7 @@ for (const size of ["default", "minimum"]) {
     await look(at("recurring"));
     await inDialog(at("recurring-add"), async () => {
       click($("[data-action=add-recurring]"), "add a payment");
-      const interval = await waitFor(() => $("#rec-interval"), "the payment dialog");
-      interval.value = "custom";
-      interval.dispatchEvent(new Event("change", { bubbles: true }));
+      fill(await waitFor(() => $("#rec-interval"), "the payment dialog"), "custom");
     });
 
     await openTab("goals");
@@ -106,8 +104,7 @@ for (const size of ["default", "minimum"]) {
     if (language === "de") {
       check(monthNames[0] === "Januar" && monthNames[2] === "März" && monthNames[11] === "Dezember", "the month field in German: " + monthNames.join(", "));
       check(!englishMonths.test(shownText()), "no English month on the German categories screen: " + (shownText().match(englishMonths) || [])[0]);
-      month.value = "12";
-      month.dispatchEvent(new Event("change", { bubbles: true }));
+      fill(month, "12");
       fill($("#mb-limit"), "2.000");
       click(byText("main button", "Budget speichern"), "save the December budget");
       const december = `${new Date().getFullYear()}-12`;
@@ -128,9 +125,7 @@ for (const size of ["default", "minimum"]) {
     await look(at("notes"));
     await inDialog(at("note-dialog"), async () => {
       click($("[data-action=add-note]"), "new entry");
-      const kind = await waitFor(() => $("#note-kind"), "the note dialog");
-      kind.value = "reminder";
-      kind.dispatchEvent(new Event("change", { bubbles: true }));
+      fill(await waitFor(() => $("#note-kind"), "the note dialog"), "reminder");
     });
 
     for (const section of ["general", "accounts", "security", "data", "profiles", "log", "updates", "feedback"]) {

@@ -16,13 +16,10 @@ await snap("recurring");
 async function addPayment(fields, picture) {
   click($("[data-action=add-recurring]"), "add a payment");
   await waitFor(() => $("#rec-desc"), "the payment dialog");
+  // One after the other: a choice may bring the next field (the days of another interval).
   for (const [id, value] of Object.entries(fields)) {
-    const field = $("#" + id);
-    if (field.tagName === "SELECT") {
-      field.value = value;
-      field.dispatchEvent(new Event("change", { bubbles: true }));
-      await settle();
-    } else fill(field, value);
+    fill($("#" + id), value);
+    await settle();
   }
   checkLayout(picture);
   await snap(picture);
