@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Recurring, Tx } from "../api/records";
-import { descPattern, readableNames } from "./names";
+import { descPattern, latestByPattern, readableName } from "./names";
 
 describe("the pattern of a description, as detection forms it", () => {
   it.each([
@@ -27,17 +27,15 @@ describe("readable names of recurring payments", () => {
   });
 
   it("takes the latest matching booking of the same direction, else the pattern", () => {
-    const names = readableNames(
-      [rec(1, "miete wohnung"), rec(2, "gehalt muster", "in"), rec(3, "zeitung abo"), rec(4, "Netflix Abo")],
-      [
-        tx(10, "2024-01-03", "Miete Wohnung 01/24"),
-        tx(11, "2024-03-03", "MIETE WOHNUNG 03/24"),
-        tx(12, "2024-02-03", "Miete Wohnung 02/24"),
-        tx(13, "2024-04-01", "Gehalt Muster GmbH", "in"),
-        tx(14, "2024-05-01", "Gehalt Muster GmbH Korrektur"),
-        tx(15, "2024-03-05", "Netflix Abo 03"),
-      ],
-    );
-    expect([...names.values()]).toEqual(["MIETE WOHNUNG 03/24", "Gehalt Muster GmbH", "zeitung abo", "Netflix Abo 03"]);
+    const latest = latestByPattern([
+      tx(10, "2024-01-03", "Miete Wohnung 01/24"),
+      tx(11, "2024-03-03", "MIETE WOHNUNG 03/24"),
+      tx(12, "2024-02-03", "Miete Wohnung 02/24"),
+      tx(13, "2024-04-01", "Gehalt Muster GmbH", "in"),
+      tx(14, "2024-05-01", "Gehalt Muster GmbH Korrektur"),
+      tx(15, "2024-03-05", "Netflix Abo 03"),
+    ]);
+    const payments = [rec(1, "miete wohnung"), rec(2, "gehalt muster", "in"), rec(3, "zeitung abo"), rec(4, "Netflix Abo")];
+    expect(payments.map((r) => readableName(r, latest))).toEqual(["MIETE WOHNUNG 03/24", "Gehalt Muster GmbH", "zeitung abo", "Netflix Abo 03"]);
   });
 });
