@@ -46,7 +46,7 @@ SCENARIOS = {
     "restart": [(None, ["tabs_restart_first.js", "tabs_restart.js"])],
     "layout": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
     "texts": [(theme, ["counts_and_long_texts.js"]) for theme in CHOSEN_THEMES],
-    "notices": [(None, ["notices.js"])],
+    "notices": [(theme, ["notices.js"]) for theme in CHOSEN_THEMES],
     "recurring": [(theme, ["recurring_by_hand.js", "recurring_by_hand_restart.js"]) for theme in CHOSEN_THEMES],
     "reset": [(theme, ["reset_from_recovery.js"]) for theme in CHOSEN_THEMES],
 }

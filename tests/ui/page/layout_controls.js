@@ -73,7 +73,7 @@ for (const size of ["default", "minimum"]) {
     await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") && !$("[data-screen=import-review] [aria-live=polite].muted"),
       "the review", 60000);
     check($$("[data-table=review] tbody select").some((s) => s.selectedOptions[0]?.textContent === "Haushaltskonto"), "the review offers the account");
-    const [date, desc] = ["td.date input", "td:nth-child(3) input"].map((q) => $(`[data-table=review] tbody tr ${q}`).getBoundingClientRect().width);
+    const [date, desc] = ["td.date input", "td.desc input"].map((q) => $(`[data-table=review] tbody tr ${q}`).getBoundingClientRect().width);
     check(date < 120, `${at("import-review")}: the date field is as wide as a date: ${Math.round(date)}px`);
     check(desc > 2 * date, `${at("import-review")}: the description has the room: ${Math.round(desc)}px beside a date of ${Math.round(date)}px`);
     await look(at("import-review"));
