@@ -44,7 +44,9 @@ SCENARIOS = {
     "profiles": [(None, ["profiles_and_password.js"])],
     "tabs": [(theme, ["tabs_screens.js"]) for theme in CHOSEN_THEMES],
     "restart": [(None, ["tabs_restart_first.js", "tabs_restart.js"])],
+    # The same screens at the window's default and at its smallest size, as two runs of their own.
     "layout": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
+    "layout_minimum": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
     "texts": [(theme, ["counts_and_long_texts.js"]) for theme in CHOSEN_THEMES],
     "notices": [(theme, ["notices.js"]) for theme in CHOSEN_THEMES],
     "recurring": [(theme, ["recurring_by_hand.js", "recurring_by_hand_restart.js"]) for theme in CHOSEN_THEMES],
@@ -54,6 +56,7 @@ SCENARIOS = {
 PLAIN_DATABASE = {"migration"}
 # Scripts loaded before the run's own script, per scenario.
 BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"], "layout": ["pdf_fixtures.js", "tabs_seed.js"],
+                "layout_minimum": ["pdf_fixtures.js", "tabs_seed.js"],
                 "notices": ["tabs_seed.js"], "recurring": ["tabs_seed.js"], "texts": ["tabs_seed.js"], "reset": ["tabs_seed.js"]}
 # Runs during which the desktop has no notification service: the bus is there, nobody owns the name.
 WITHOUT_NOTIFICATIONS = {"tabs_restart_first.js"}
@@ -267,6 +270,7 @@ def run_one(probe, recorder, axe, display, scenario, script, theme, index, paths
     files = os.path.join(folder, "files")
     os.makedirs(files)
     config = {"out": out, "files": files, "theme": theme or "ivory", "run": index, "notifications": notifications,
+              "scenario": scenario,
               "opened": paths["opened"], "configHome": paths["config"],
               "appData": os.path.join(paths["data"], "com.morvane.app"),
               "switchTo": THEMES[(THEMES.index(theme or "ivory") + 1) % len(THEMES)]}

@@ -1,7 +1,7 @@
-// Every screen and the dialogs with many fields, at the window's default and smallest size, in
-// German and English: no screen scrolls sideways, no control cuts its own text, every sidebar
-// entry stays on one line; the German month field names German months; the backups panel shows
-// its folder. A picture of each screen in each language and size.
+// Every screen and the dialogs with many fields, at the window's default size or (the run
+// "layout_minimum") its smallest, in German and English: no screen scrolls sideways, no control
+// cuts its own text, every sidebar entry stays on one line; the German month field names German
+// months; the backups panel shows its folder. A picture of each screen in each language.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -48,109 +48,108 @@ async function inDialog(name, open) {
 const englishMonths = /\b(January|February|March|May|June|July|October|December|Mar|May|Oct|Dec)\b/;
 const shownText = () => document.body.innerText + " " + $$("option").map((o) => o.textContent).join(" ");
 
-for (const size of ["default", "minimum"]) {
-  await resizeWindow(size);
-  for (const language of ["de", "en"]) {
-    await chooseLanguage(language);
-    const at = (screen) => `${language}-${size}-${screen}`;
-    checkSidebar(at("sidebar"));
+const size = E2E.scenario === "layout_minimum" ? "minimum" : "default";
+await resizeWindow(size);
+for (const language of ["de", "en"]) {
+  await chooseLanguage(language);
+  const at = (screen) => `${language}-${size}-${screen}`;
+  checkSidebar(at("sidebar"));
 
-    await openTab("dashboard");
-    await waitFor(() => $("[data-tile=income] .value"), "the dashboard");
-    for (const view of ["overview", "comparison", "year"]) {
-      click($(`#dash-view-${view}`), "dashboard view " + view);
-      await settle();
-      await look(at("dashboard-" + view));
-    }
-    click($("#dash-view-overview"), "overview");
-
-    await openTab("transactions");
-    await waitFor(() => $("main tbody tr[aria-rowindex]"), "the bookings");
-    await look(at("transactions"));
-    await inDialog(at("transaction-dialog"), () => click(byText("main button", language === "de" ? "+ Transaktion hinzufügen" : "+ Add Transaction"), "add transaction"));
-    answerDialog("pick " + statement);
-    click($("[data-action=import-pdf]"), "import the statement");
-    await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") && !$("[data-screen=import-review] [aria-live=polite].muted"),
-      "the review", 60000);
-    check($$("[data-table=review] tbody select").some((s) => s.selectedOptions[0]?.textContent === "Haushaltskonto"), "the review offers the account");
-    const [date, desc] = ["td.date input", "td.desc input"].map((q) => $(`[data-table=review] tbody tr ${q}`).getBoundingClientRect().width);
-    check(date < 120, `${at("import-review")}: the date field is as wide as a date: ${Math.round(date)}px`);
-    check(desc > 2 * date, `${at("import-review")}: the description has the room: ${Math.round(desc)}px beside a date of ${Math.round(date)}px`);
-    await look(at("import-review"));
-    click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
-    await waitFor(() => !$("dialog[open]"), "the review to close");
-
-    await openTab("recurring");
-    await waitFor(() => $$("[data-table=recurring] tbody tr").length > 0, "recurring payments", 30000);
-    await look(at("recurring"));
-    await inDialog(at("recurring-add"), async () => {
-      click($("[data-action=add-recurring]"), "add a payment");
-      fill(await waitFor(() => $("#rec-interval"), "the payment dialog"), "custom");
-    });
-
-    await openTab("goals");
-    await waitFor(() => $("[data-goal=Urlaub]"), "the goal");
-    await look(at("goals"));
-    await inDialog(at("goal-dialog"), () => click($("[data-action=add-goal]"), "new goal"));
-
-    await openTab("analysis");
-    await look(at("analysis"));
-
-    await openTab("categories");
-    await waitFor(() => $("main tbody tr"), "the categories");
-    await look(at("categories"));
-    const month = $("#mb-month");
-    const monthNames = [...month.options].map((o) => o.textContent);
-    if (language === "de") {
-      check(monthNames[0] === "Januar" && monthNames[2] === "März" && monthNames[11] === "Dezember", "the month field in German: " + monthNames.join(", "));
-      check(!englishMonths.test(shownText()), "no English month on the German categories screen: " + (shownText().match(englishMonths) || [])[0]);
-      fill(month, "12");
-      fill($("#mb-limit"), "2.000");
-      click(byText("main button", "Budget speichern"), "save the December budget");
-      const december = `${new Date().getFullYear()}-12`;
-      await waitFor(async () => (await call("monthly_budget_list")).some((b) => b.month === december && b.limit === 2000), "the December budget");
-      await waitFor(() => $$("section[aria-labelledby=monthly-title] td").some((td) => td.textContent === `Dezember ${new Date().getFullYear()}`),
-        "the December budget listed in German");
-    } else {
-      check(monthNames[11] === "December", "the month field in English: " + monthNames.join(", "));
-    }
-    await inDialog(at("category-dialog"), () => click($("main tbody .icon"), "edit a category"));
-
-    await openTab("simulator");
-    await waitFor(() => $("#sim-months"), "the simulator");
-    await look(at("simulator"));
-
-    await openTab("notes");
-    await waitFor(() => $("[data-note]"), "the notes");
-    await look(at("notes"));
-    await inDialog(at("note-dialog"), async () => {
-      click($("[data-action=add-note]"), "new entry");
-      fill(await waitFor(() => $("#note-kind"), "the note dialog"), "reminder");
-    });
-
-    for (const section of ["general", "accounts", "security", "data", "profiles", "log", "updates", "feedback"]) {
-      await openSettings(section);
-      if (section === "data") {
-        const folder = await call("backup_dir_path");
-        const shown = await waitFor(() => $("[data-testid=backup-folder]")?.textContent, "the backups folder");
-        check(shown === folder && folder.endsWith("com.morvane.app/backups"), `the backups folder is shown: ${shown} (${folder})`);
-        const open = byText("button", language === "de" ? "Ordner öffnen" : "Open folder");
-        check(open && Math.abs(open.getBoundingClientRect().top - $("[data-testid=backup-folder]").getBoundingClientRect().top) < 30,
-          "the folder stands beside the button that opens it");
-      }
-      await look(at("settings-" + section));
-    }
-
-    // The screens before the open application.
-    click($("aside [data-action=lock]"), "lock");
-    await waitFor(() => $("[data-screen=lock]"), "the lock screen");
-    await look(at("lock"));
-    click($("[data-screen=lock] .link"), "forgot the password");
-    await waitFor(() => $("[data-screen=recover]"), "the recovery screen");
-    await look(at("recover"));
-    click($("[data-screen=recover] .link"), "back");
-    await unlock("Sicher123");
+  await openTab("dashboard");
+  await waitFor(() => $("[data-tile=income] .value"), "the dashboard");
+  for (const view of ["overview", "comparison", "year"]) {
+    click($(`#dash-view-${view}`), "dashboard view " + view);
+    await settle();
+    await look(at("dashboard-" + view));
   }
+  click($("#dash-view-overview"), "overview");
+
+  await openTab("transactions");
+  await waitFor(() => $("main tbody tr[aria-rowindex]"), "the bookings");
+  await look(at("transactions"));
+  await inDialog(at("transaction-dialog"), () => click(byText("main button", language === "de" ? "+ Transaktion hinzufügen" : "+ Add Transaction"), "add transaction"));
+  answerDialog("pick " + statement);
+  click($("[data-action=import-pdf]"), "import the statement");
+  await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") && !$("[data-screen=import-review] [aria-live=polite].muted"),
+    "the review", 60000);
+  check($$("[data-table=review] tbody select").some((s) => s.selectedOptions[0]?.textContent === "Haushaltskonto"), "the review offers the account");
+  const [date, desc] = ["td.date input", "td.desc input"].map((q) => $(`[data-table=review] tbody tr ${q}`).getBoundingClientRect().width);
+  check(date < 120, `${at("import-review")}: the date field is as wide as a date: ${Math.round(date)}px`);
+  check(desc > 2 * date, `${at("import-review")}: the description has the room: ${Math.round(desc)}px beside a date of ${Math.round(date)}px`);
+  await look(at("import-review"));
+  click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
+  await waitFor(() => !$("dialog[open]"), "the review to close");
+
+  await openTab("recurring");
+  await waitFor(() => $$("[data-table=recurring] tbody tr").length > 0, "recurring payments", 30000);
+  await look(at("recurring"));
+  await inDialog(at("recurring-add"), async () => {
+    click($("[data-action=add-recurring]"), "add a payment");
+    fill(await waitFor(() => $("#rec-interval"), "the payment dialog"), "custom");
+  });
+
+  await openTab("goals");
+  await waitFor(() => $("[data-goal=Urlaub]"), "the goal");
+  await look(at("goals"));
+  await inDialog(at("goal-dialog"), () => click($("[data-action=add-goal]"), "new goal"));
+
+  await openTab("analysis");
+  await look(at("analysis"));
+
+  await openTab("categories");
+  await waitFor(() => $("main tbody tr"), "the categories");
+  await look(at("categories"));
+  const month = $("#mb-month");
+  const monthNames = [...month.options].map((o) => o.textContent);
+  if (language === "de") {
+    check(monthNames[0] === "Januar" && monthNames[2] === "März" && monthNames[11] === "Dezember", "the month field in German: " + monthNames.join(", "));
+    check(!englishMonths.test(shownText()), "no English month on the German categories screen: " + (shownText().match(englishMonths) || [])[0]);
+    fill(month, "12");
+    fill($("#mb-limit"), "2.000");
+    click(byText("main button", "Budget speichern"), "save the December budget");
+    const december = `${new Date().getFullYear()}-12`;
+    await waitFor(async () => (await call("monthly_budget_list")).some((b) => b.month === december && b.limit === 2000), "the December budget");
+    await waitFor(() => $$("section[aria-labelledby=monthly-title] td").some((td) => td.textContent === `Dezember ${new Date().getFullYear()}`),
+      "the December budget listed in German");
+  } else {
+    check(monthNames[11] === "December", "the month field in English: " + monthNames.join(", "));
+  }
+  await inDialog(at("category-dialog"), () => click($("main tbody .icon"), "edit a category"));
+
+  await openTab("simulator");
+  await waitFor(() => $("#sim-months"), "the simulator");
+  await look(at("simulator"));
+
+  await openTab("notes");
+  await waitFor(() => $("[data-note]"), "the notes");
+  await look(at("notes"));
+  await inDialog(at("note-dialog"), async () => {
+    click($("[data-action=add-note]"), "new entry");
+    fill(await waitFor(() => $("#note-kind"), "the note dialog"), "reminder");
+  });
+
+  for (const section of ["general", "accounts", "security", "data", "profiles", "log", "updates", "feedback"]) {
+    await openSettings(section);
+    if (section === "data") {
+      const folder = await call("backup_dir_path");
+      const shown = await waitFor(() => $("[data-testid=backup-folder]")?.textContent, "the backups folder");
+      check(shown === folder && folder.endsWith("com.morvane.app/backups"), `the backups folder is shown: ${shown} (${folder})`);
+      const open = byText("button", language === "de" ? "Ordner öffnen" : "Open folder");
+      check(open && Math.abs(open.getBoundingClientRect().top - $("[data-testid=backup-folder]").getBoundingClientRect().top) < 30,
+        "the folder stands beside the button that opens it");
+    }
+    await look(at("settings-" + section));
+  }
+
+  // The screens before the open application.
+  click($("aside [data-action=lock]"), "lock");
+  await waitFor(() => $("[data-screen=lock]"), "the lock screen");
+  await look(at("lock"));
+  click($("[data-screen=lock] .link"), "forgot the password");
+  await waitFor(() => $("[data-screen=recover]"), "the recovery screen");
+  await look(at("recover"));
+  click($("[data-screen=recover] .link"), "back");
+  await unlock("Sicher123");
 }
 await resizeWindow("default");
 return report();
