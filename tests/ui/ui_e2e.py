@@ -45,12 +45,22 @@ SCENARIOS = {
     "tabs": [(theme, ["tabs_screens.js"]) for theme in CHOSEN_THEMES],
     "restart": [(None, ["tabs_restart_first.js", "tabs_restart.js"])],
     "rules": [(theme, ["import_rules.js"]) for theme in CHOSEN_THEMES],
+    # The same screens at the window's default and at its smallest size, as two runs of their own.
+    "layout": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
+    "layout_minimum": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
+    "texts": [(theme, ["counts_and_long_texts.js"]) for theme in CHOSEN_THEMES],
+    "notices": [(theme, ["notices.js"]) for theme in CHOSEN_THEMES],
+    "recurring": [(theme, ["recurring_by_hand.js", "recurring_by_hand_restart.js"]) for theme in CHOSEN_THEMES],
+    "reset": [(theme, ["reset_from_recovery.js"]) for theme in CHOSEN_THEMES],
 }
 # Scenarios whose data folder holds a plain (unencrypted) database before the program starts.
 PLAIN_DATABASE = {"migration"}
 # Scripts loaded before the run's own script, per scenario.
 BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"],
                 "rules": ["pdf_fixtures.js", "tabs_seed.js"]}
+BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"], "layout": ["pdf_fixtures.js", "tabs_seed.js"],
+                "layout_minimum": ["pdf_fixtures.js", "tabs_seed.js"],
+                "notices": ["tabs_seed.js"], "recurring": ["tabs_seed.js"], "texts": ["tabs_seed.js"], "reset": ["tabs_seed.js"]}
 # Runs during which the desktop has no notification service: the bus is there, nobody owns the name.
 WITHOUT_NOTIFICATIONS = {"tabs_restart_first.js"}
 
@@ -263,7 +273,9 @@ def run_one(probe, recorder, axe, display, scenario, script, theme, index, paths
     files = os.path.join(folder, "files")
     os.makedirs(files)
     config = {"out": out, "files": files, "theme": theme or "ivory", "run": index, "notifications": notifications,
+              "scenario": scenario,
               "opened": paths["opened"], "configHome": paths["config"],
+              "appData": os.path.join(paths["data"], "com.morvane.app"),
               "switchTo": THEMES[(THEMES.index(theme or "ivory") + 1) % len(THEMES)]}
     start = read(os.path.join(GTK_SCRIPTS, "splash_watch.js"))
     if theme:

@@ -219,3 +219,97 @@ async function checkTabOrder(name, root) {
     check(document.activeElement === expected[expected.length - 2], `${name}: Shift+Tab goes back one, to ${focusName()}`);
   }
 }
+
+// The window as a user sizes it: the default and the smallest size the window allows.
+const WINDOW_SIZES = { default: [1280, 820], minimum: [980, 640] };
+async function resizeWindow(name) {
+  const [width, height] = WINDOW_SIZES[name];
+  probe(`resize:${width}x${height}`);
+  await waitFor(() => window.innerWidth === width && window.innerHeight === height, `the window at ${width}x${height}`);
+  await settle();
+}
+
+// The language, chosen in the settings as the user chooses it.
+async function chooseLanguage(code) {
+  await openSettings("general");
+  click($(`input[name=language][value=${code}]`), "language " + code);
+  await waitFor(() => document.documentElement.lang === code, "the language " + code);
+  await settle();
+}
+
+const shownOnScreen = (e) => {
+  if (e.offsetParent === null && getComputedStyle(e).position !== "fixed") return false;
+  const r = e.getBoundingClientRect();
+  return r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== "hidden";
+};
+const describeElement = (e) =>
+  e.id || e.getAttribute("aria-label") || (e.textContent || e.value || e.placeholder || "").trim().slice(0, 30) || e.outerHTML.slice(0, 60);
+
+// The width of a text in an element's font, as the engine lays it out.
+const measureCanvas = document.createElement("canvas").getContext("2d");
+function textWidth(text, element) {
+  const s = getComputedStyle(element);
+  measureCanvas.font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
+  const spacing = parseFloat(s.letterSpacing) || 0;
+  const shown = s.textTransform === "uppercase" ? text.toUpperCase() : text;
+  return measureCanvas.measureText(shown).width + spacing * [...shown].length;
+}
+
+// Controls that cut their own text: a button whose content is wider than its box, a field whose
+// value (or placeholder) does not fit, a drop-down whose chosen entry does not fit beside its
+// arrow. A drop-down's box reports no overflow of its own, so its text is measured.
+function clippedControls(root = document) {
+  const found = [];
+  for (const e of root.querySelectorAll("button, input, select, [role=tab]")) {
+    if (!shownOnScreen(e) || /^(checkbox|radio|range|color|hidden)$/.test(e.type)) continue;
+    const s = getComputedStyle(e);
+    const room = e.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
+    let need;
+    if (e.tagName === "SELECT") need = textWidth(e.selectedOptions[0]?.textContent.trim() ?? "", e);
+    else if (e.tagName === "INPUT") need = textWidth(e.value || e.placeholder || "", e);
+    else need = e.scrollWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
+    if (need > room + 1) found.push(`${describeElement(e)} (${Math.ceil(need)} > ${Math.floor(room)})`);
+  }
+  return found;
+}
+
+// The page and the screen's own scroll area are no wider than the window.
+function sidewaysScroll() {
+  const areas = [document.scrollingElement, $("main"), $(".page")].filter(Boolean);
+  return areas.filter((a) => a.scrollWidth > a.clientWidth + 1).map((a) => `${a.tagName.toLowerCase()} ${a.scrollWidth} > ${a.clientWidth}`);
+}
+
+// Controls in view that a notice lies over at their middle.
+function coveredControls(root = document) {
+  const found = [];
+  for (const e of root.querySelectorAll("button, input, select, textarea, a[href], [role=tab]")) {
+    if (!shownOnScreen(e) || e.closest(".notices")) continue;
+    const r = e.getBoundingClientRect();
+    const x = r.left + r.width / 2;
+    const y = r.top + r.height / 2;
+    if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) continue;
+    // Only what is inside a scroll area's visible part can be reached without scrolling.
+    const scroller = e.closest("main, .page, .scroller, aside");
+    if (scroller) {
+      const v = scroller.getBoundingClientRect();
+      if (y < v.top || y >= v.bottom) continue;
+    }
+    const top = document.elementFromPoint(x, y);
+    if (top && top.closest(".notices") && !e.contains(top)) found.push(describeElement(e));
+  }
+  return found;
+}
+
+// The layout checks of one screen, in the words of a failure.
+function checkLayout(name) {
+  const wide = sidewaysScroll();
+  check(wide.length === 0, `${name}: scrolls sideways: ${wide.join(", ")}`);
+  const cut = clippedControls();
+  check(cut.length === 0, `${name}: controls cut their text: ${cut.join(" | ")}`);
+}
+
+// Closes every notice, so that the next one is the only one.
+async function clearNotices() {
+  for (const b of $$(".notices button")) b.click();
+  await settle();
+}

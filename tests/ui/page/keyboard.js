@@ -94,5 +94,15 @@ for (const screen of ["dashboard", "categories", "settings"]) {
   await openTab(screen);
   await checkTabOrder(screen, $("main"));
 }
+
+// The screen scrolls in a box of its own: the scrolling keys reach it from the sidebar as well.
+await resizeWindow("minimum");
+await openTab("dashboard");
+$("nav [data-tab=dashboard]").focus();
+await pressKeys("Page_Down");
+await waitFor(() => $("main").scrollTop > 200, "Page Down from the sidebar to scroll the screen");
+await pressKeys("Home");
+await waitFor(() => $("main").scrollTop === 0, "Home to go back to the top");
+await resizeWindow("default");
 await snap("keyboard-done");
 return report();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { dateOrder, parseDateInput } from "./date_input";
+import { dateOrder, parseDateInput, parseTimeInput } from "./date_input";
 
 describe("dates typed in the language's form", () => {
   it("knows the order of each language", () => {
@@ -28,4 +28,22 @@ describe("dates typed in the language's form", () => {
       expect(parseDateInput(text, "de")).toBeNull();
     },
   );
+});
+
+describe("times typed in 24 hours", () => {
+  it.each([
+    ["14:30", "14:30"],
+    ["9:05", "09:05"],
+    ["14.30", "14:30"],
+    ["0930", "09:30"],
+    [" 23:59 ", "23:59"],
+    ["", ""],
+    ["24:00", null],
+    ["12:60", null],
+    ["7", null],
+    ["2:3", null],
+    ["halb drei", null],
+  ] as const)("%j reads as %j", (text, stored) => {
+    expect(parseTimeInput(text)).toBe(stored);
+  });
 });

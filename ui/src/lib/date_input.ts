@@ -36,3 +36,16 @@ export function parseDateInput(text: string, lang: Lang): string | null {
   const year = Number(parts.year) + (parts.year.length === 2 ? 2000 : 0);
   return iso(year, Number(parts.month), Number(parts.day));
 }
+
+// "" for an empty field, "HH:MM" (24 hours, as both languages write the time) for a time of day,
+// null for anything else. Takes ":" or "." between hours and minutes, or four digits alone.
+export function parseTimeInput(text: string): string | null {
+  const trimmed = text.trim();
+  if (!trimmed) return "";
+  const m = /^(\d{1,2})\s*[:.]\s*(\d{2})$/.exec(trimmed) ?? /^(\d{2})(\d{2})$/.exec(trimmed);
+  if (!m) return null;
+  const hours = Number(m[1]);
+  const minutes = Number(m[2]);
+  if (hours > 23 || minutes > 59) return null;
+  return `${String(hours).padStart(2, "0")}:${m[2]}`;
+}

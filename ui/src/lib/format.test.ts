@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatDate, formatMoney, formatMonth, formatSignedMoney, todayIso } from "./format";
+import { formatDate, formatMoney, formatMonth, formatSignedMoney, monthName, todayIso } from "./format";
 
 // Intl separates the amount from the euro sign with a no-break space.
 const nbsp = (s: string) => s.replace(/[\u00a0\u202f]/g, " ");
@@ -30,6 +30,7 @@ describe("formatting per language", () => {
   it("names months in the language", () => {
     expect(formatMonth("2024-03", "de")).toBe("März 2024");
     expect(formatMonth("2024-03", "en")).toBe("March 2024");
+    expect([monthName(1, "de"), monthName(12, "de"), monthName(12, "en")]).toEqual(["Januar", "Dezember", "December"]);
   });
 
   it("today is the local calendar day", () => {

@@ -61,6 +61,13 @@ export function formatMonth(month: string, lang: Lang): string {
   ).format(date);
 }
 
+// The name of a month (1 to 12) alone: "März" / "March".
+export function monthName(month: number, lang: Lang): string {
+  return cached(`monthName:${lang}`, () =>
+    new Intl.DateTimeFormat(locales[lang], { month: "long", timeZone: "UTC" }),
+  ).format(new Date(Date.UTC(2024, month - 1, 1)));
+}
+
 // Seconds since 1970 as local date and time.
 export function formatTimestamp(seconds: number, lang: Lang): string {
   return cached(`ts:${lang}`, () =>

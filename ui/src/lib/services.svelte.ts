@@ -25,22 +25,44 @@ export interface Notice {
   id: number;
   kind: "info" | "error";
   text: string;
+  // How often the same text came while it was shown: a repeat folds into the shown notice.
+  count: number;
 }
 
 let nextNotice = 1;
 export const notices = $state<Notice[]>([]);
+const fadeTimers = new Map<number, ReturnType<typeof setTimeout>>();
 
-// News fades after a while; errors stay until the user closes them.
+// News fades after a while; errors stay until the user closes them. A few at a time: the
+// oldest news gives way first.
 const kInfoLifetimeMs = 6000;
+export const kMaxNotices = 3;
 
 export function notify(text: string, kind: Notice["kind"] = "info"): void {
-  const id = nextNotice++;
-  notices.push({ id, kind, text });
-  if (notices.length > 4) notices.shift();
-  if (kind === "info") setTimeout(() => dismiss(id), kInfoLifetimeMs);
+  const shown = notices.find((n) => n.kind === kind && n.text === text);
+  if (shown) {
+    shown.count++;
+    fadeLater(shown);
+    return;
+  }
+  const notice = { id: nextNotice++, kind, text, count: 1 };
+  notices.push(notice);
+  while (notices.length > kMaxNotices) {
+    const oldestInfo = notices.findIndex((n) => n.kind === "info");
+    dismiss(notices[oldestInfo >= 0 ? oldestInfo : 0].id);
+  }
+  fadeLater(notice);
+}
+
+function fadeLater(notice: Notice): void {
+  if (notice.kind !== "info") return;
+  clearTimeout(fadeTimers.get(notice.id));
+  fadeTimers.set(notice.id, setTimeout(() => dismiss(notice.id), kInfoLifetimeMs));
 }
 
 export function dismiss(id: number): void {
+  clearTimeout(fadeTimers.get(id));
+  fadeTimers.delete(id);
   const at = notices.findIndex((n) => n.id === id);
   if (at >= 0) notices.splice(at, 1);
 }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -158,6 +159,11 @@ void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
     const bool ok = gtk_probe::press_keys(view, after("keys:"));
     answer_page(view, std::string("window.__morvaneProbeKeysSent && window.__morvaneProbeKeysSent(") +
                           (ok ? "true" : "false") + ");");
+  } else if (message.starts_with("resize:")) {
+    int width = 0;
+    int height = 0;
+    if (GTK_IS_WINDOW(window) && std::sscanf(after("resize:").c_str(), "%dx%d", &width, &height) == 2)
+      gtk_window_resize(GTK_WINDOW(window), width, height);
   } else if (message.starts_with("type:")) {
     gtk_probe::type_text(view, after("type:"));
     answer_page(view, "window.__morvaneProbeKeysSent && window.__morvaneProbeKeysSent(true);");

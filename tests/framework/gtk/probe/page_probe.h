@@ -26,7 +26,9 @@ struct ProbeOptions {
   // The same handler takes what a user does outside the page: "dialog:<answer>" queues the
   // answer to the next native dialog (dialog_answers.h), "dialogs" is answered by
   // window.__morvaneProbeDialogs(<every dialog seen>), "keys:<keys>" presses keys and "type:<text>"
-  // types text through GTK (key_events.h), each answered by window.__morvaneProbeKeysSent(ok).
+  // types text through GTK (key_events.h), each answered by window.__morvaneProbeKeysSent(ok);
+  // "resize:<width>x<height>" asks the window for that size, as a user dragging its edge would
+  // (never below its minimum size).
   bool probe_window_control = false;
   // Copies the page's console messages to stdout.
   bool page_console_to_stdout = false;

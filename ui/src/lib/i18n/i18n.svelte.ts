@@ -1,5 +1,6 @@
 // The chosen language as reactive state: markup that calls t() updates when it changes.
 import { isLang, translate, type Lang, type MessageKey, type Params } from "./messages";
+import { translateCount, type CountKey } from "./plural";
 
 export const kLangStorageKey = "finanz.lang";
 
@@ -31,4 +32,9 @@ export function setLang(value: Lang): void {
 
 export function t(key: MessageKey, params?: Params): string {
   return translate(current, key, params);
+}
+
+// A text with a count, in the plural form the count calls for.
+export function tn(key: CountKey, count: number, params?: Params): string {
+  return translateCount(current, key, count, params);
 }

@@ -18,8 +18,8 @@ describe("message table", () => {
   });
 
   it("fills placeholders and leaves unknown ones visible", () => {
-    expect(translate("de", "tx.count", { shown: 3, total: 10 })).toBe("3 von 10 Transaktionen");
-    expect(translate("en", "tx.count", { shown: 3 })).toBe("3 of {total} transactions");
+    expect(translate("de", "tx.sums", { in: "3 €", out: "10 €" })).toBe("Einnahmen 3 € · Ausgaben 10 €");
+    expect(translate("en", "tx.sums", { in: "€3" })).toBe("Income €3 · Expenses {out}");
   });
 
   it("names the button as the assistant describes it", () => {

@@ -13,8 +13,11 @@ export function isLang(value: unknown): value is Lang {
   return value === "de" || value === "en";
 }
 
-export function translate(lang: Lang, key: MessageKey, params?: Params): string {
-  const text = tables[lang][key];
+export function fillPlaceholders(text: string, params?: Params): string {
   if (!params) return text;
   return text.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? String(params[name]) : whole));
+}
+
+export function translate(lang: Lang, key: MessageKey, params?: Params): string {
+  return fillPlaceholders(tables[lang][key], params);
 }

@@ -1,0 +1,155 @@
+// Every screen and the dialogs with many fields, at the window's default size or (the run
+// "layout_minimum") its smallest, in German and English: no screen scrolls sideways, no control
+// cuts its own text, every sidebar entry stays on one line; the German month field names German
+// months; the backups panel shows its folder. A picture of each screen in each language.
+await setupDatabase("Sicher123");
+await keepRecoveryKey();
+await seedBookings();
+const mainAccount = (await call("accounts_list")).find((a) => a.is_default);
+await call("accounts_update", { account: { ...mainAccount, name: "Haushaltskonto" } });
+await call("add_goal", { goal: { name: "Urlaub", target: 1500, current: 300, deadline: dayOfMonth(-8, 1) } });
+await call("monthly_budget_set", { month: dayOfMonth(0, 1).slice(0, 7), limitAmount: 1800, notes: "Weihnachten" });
+await call("scenarios_save", { name: "Basis", config: JSON.stringify({ months: 12, incomeChange: 0, expenseChange: 0, events: [] }) });
+await call("notes_add", { note: { kind: "reminder", title: "Versicherung prüfen", body: "", done: false, due_date: dayOfMonth(-1, 10),
+  due_time: "18:30", created_at: "", updated_at: "", remind_minutes: 60 } });
+await call("create_snapshot", { label: "Vor dem Umzug" });
+await call("backup_create", { label: "manual" });
+const day = (d) => germanDate(dayOfMonth(0, d));
+const statement = await writeFile(`${E2E.out}/statement.pdf`, pdfFixtures.textPdf([[
+  [[50, "Kontoauszug Girokonto"]],
+  [[50, day(4)], [130, "Buchhandlung Seitenweise"], [470, "-23,90"]],
+  [[50, day(6)], [130, "Erstattung Krankenkasse"], [470, "120,00"]],
+]]));
+
+// The sidebar's entries: each on one line, all of one height, none cut.
+function checkSidebar(name) {
+  const entries = $$("nav [data-tab]");
+  const heights = new Set(entries.map((e) => Math.round(e.getBoundingClientRect().height)));
+  check(heights.size === 1, `${name}: the sidebar entries differ in height: ${[...heights].join(", ")}`);
+  const cut = entries.filter((e) => e.scrollWidth > e.clientWidth).map((e) => e.textContent.trim());
+  check(cut.length === 0, `${name}: sidebar entries do not fit: ${cut.join(", ")}`);
+}
+
+async function look(name) {
+  checkLayout(name);
+  await snap(name);
+}
+
+async function inDialog(name, open) {
+  await open();
+  await waitFor(() => $("dialog[open]"), "the dialog " + name);
+  await settle();
+  await look(name);
+  click($("dialog[open] header button"), "close " + name);
+  await waitFor(() => !$("dialog[open]"), "the dialog to close");
+}
+
+// The English names that German does not share (April, August, September and November it does).
+const englishMonths = /\b(January|February|March|May|June|July|October|December|Mar|May|Oct|Dec)\b/;
+const shownText = () => document.body.innerText + " " + $$("option").map((o) => o.textContent).join(" ");
+
+const size = E2E.scenario === "layout_minimum" ? "minimum" : "default";
+await resizeWindow(size);
+for (const language of ["de", "en"]) {
+  await chooseLanguage(language);
+  const at = (screen) => `${language}-${size}-${screen}`;
+  checkSidebar(at("sidebar"));
+
+  await openTab("dashboard");
+  await waitFor(() => $("[data-tile=income] .value"), "the dashboard");
+  for (const view of ["overview", "comparison", "year"]) {
+    click($(`#dash-view-${view}`), "dashboard view " + view);
+    await settle();
+    await look(at("dashboard-" + view));
+  }
+  click($("#dash-view-overview"), "overview");
+
+  await openTab("transactions");
+  await waitFor(() => $("main tbody tr[aria-rowindex]"), "the bookings");
+  await look(at("transactions"));
+  await inDialog(at("transaction-dialog"), () => click(byText("main button", language === "de" ? "+ Transaktion hinzufügen" : "+ Add Transaction"), "add transaction"));
+  answerDialog("pick " + statement);
+  click($("[data-action=import-pdf]"), "import the statement");
+  await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") && !$("[data-screen=import-review] [aria-live=polite].muted"),
+    "the review", 60000);
+  check($$("[data-table=review] tbody select").some((s) => s.selectedOptions[0]?.textContent === "Haushaltskonto"), "the review offers the account");
+  const [date, desc] = ["td.date input", "td.desc input"].map((q) => $(`[data-table=review] tbody tr ${q}`).getBoundingClientRect().width);
+  check(date < 120, `${at("import-review")}: the date field is as wide as a date: ${Math.round(date)}px`);
+  check(desc > 2 * date, `${at("import-review")}: the description has the room: ${Math.round(desc)}px beside a date of ${Math.round(date)}px`);
+  await look(at("import-review"));
+  click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
+  await waitFor(() => !$("dialog[open]"), "the review to close");
+
+  await openTab("recurring");
+  await waitFor(() => $$("[data-table=recurring] tbody tr").length > 0, "recurring payments", 30000);
+  await look(at("recurring"));
+  await inDialog(at("recurring-add"), async () => {
+    click($("[data-action=add-recurring]"), "add a payment");
+    fill(await waitFor(() => $("#rec-interval"), "the payment dialog"), "custom");
+  });
+
+  await openTab("goals");
+  await waitFor(() => $("[data-goal=Urlaub]"), "the goal");
+  await look(at("goals"));
+  await inDialog(at("goal-dialog"), () => click($("[data-action=add-goal]"), "new goal"));
+
+  await openTab("analysis");
+  await look(at("analysis"));
+
+  await openTab("categories");
+  await waitFor(() => $("main tbody tr"), "the categories");
+  await look(at("categories"));
+  const month = $("#mb-month");
+  const monthNames = [...month.options].map((o) => o.textContent);
+  if (language === "de") {
+    check(monthNames[0] === "Januar" && monthNames[2] === "März" && monthNames[11] === "Dezember", "the month field in German: " + monthNames.join(", "));
+    check(!englishMonths.test(shownText()), "no English month on the German categories screen: " + (shownText().match(englishMonths) || [])[0]);
+    fill(month, "12");
+    fill($("#mb-limit"), "2.000");
+    click(byText("main button", "Budget speichern"), "save the December budget");
+    const december = `${new Date().getFullYear()}-12`;
+    await waitFor(async () => (await call("monthly_budget_list")).some((b) => b.month === december && b.limit === 2000), "the December budget");
+    await waitFor(() => $$("section[aria-labelledby=monthly-title] td").some((td) => td.textContent === `Dezember ${new Date().getFullYear()}`),
+      "the December budget listed in German");
+  } else {
+    check(monthNames[11] === "December", "the month field in English: " + monthNames.join(", "));
+  }
+  await inDialog(at("category-dialog"), () => click($("main tbody .icon"), "edit a category"));
+
+  await openTab("simulator");
+  await waitFor(() => $("#sim-months"), "the simulator");
+  await look(at("simulator"));
+
+  await openTab("notes");
+  await waitFor(() => $("[data-note]"), "the notes");
+  await look(at("notes"));
+  await inDialog(at("note-dialog"), async () => {
+    click($("[data-action=add-note]"), "new entry");
+    fill(await waitFor(() => $("#note-kind"), "the note dialog"), "reminder");
+  });
+
+  for (const section of ["general", "accounts", "security", "data", "profiles", "log", "updates", "feedback"]) {
+    await openSettings(section);
+    if (section === "data") {
+      const folder = await call("backup_dir_path");
+      const shown = await waitFor(() => $("[data-testid=backup-folder]")?.textContent, "the backups folder");
+      check(shown === folder && folder.endsWith("com.morvane.app/backups"), `the backups folder is shown: ${shown} (${folder})`);
+      const open = byText("button", language === "de" ? "Ordner öffnen" : "Open folder");
+      check(open && Math.abs(open.getBoundingClientRect().top - $("[data-testid=backup-folder]").getBoundingClientRect().top) < 30,
+        "the folder stands beside the button that opens it");
+    }
+    await look(at("settings-" + section));
+  }
+
+  // The screens before the open application.
+  click($("aside [data-action=lock]"), "lock");
+  await waitFor(() => $("[data-screen=lock]"), "the lock screen");
+  await look(at("lock"));
+  click($("[data-screen=lock] .link"), "forgot the password");
+  await waitFor(() => $("[data-screen=recover]"), "the recovery screen");
+  await look(at("recover"));
+  click($("[data-screen=recover] .link"), "back");
+  await unlock("Sicher123");
+}
+await resizeWindow("default");
+return report();

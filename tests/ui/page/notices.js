@@ -1,0 +1,95 @@
+// Notices as a user meets them, five in a row from real steps: bookings by quick entry on the
+// dashboard, the monthly budget saved again and again, a scenario overwritten. At most three are
+// shown, a repeat folds into the shown one with its count, each is told in a live region, and
+// they stand in their own strip below the screen: nothing a click must reach lies under them,
+// at the default and the smallest window size.
+await setupDatabase("Sicher123");
+await keepRecoveryKey();
+await seedBookings();
+await call("scenarios_save", { name: "Basis", config: JSON.stringify({ months: 12, incomeChange: 0, expenseChange: 0, events: [] }) });
+
+const shownNotices = () => $$(".notices .notice").map((n) => ({ text: n.querySelector("p").firstChild.textContent.trim(),
+  count: Number(n.dataset.noticeCount), live: !!n.closest("[aria-live=polite], [role=alert]") }));
+
+function checkNothingCovered(name) {
+  const covered = coveredControls();
+  check(covered.length === 0, `${name}: notices lie over ${covered.join(" | ")}`);
+  const quick = $(".quick").getBoundingClientRect();
+  const hidden = $$(".notices .notice").some((n) => {
+    const r = n.getBoundingClientRect();
+    return r.right > quick.left && r.left < quick.right && r.bottom > quick.top && r.top < quick.bottom;
+  });
+  check(!hidden, `${name}: a notice lies over the quick-entry button`);
+  // The screen's own area ends where the notices begin.
+  const main = $("main").getBoundingClientRect();
+  const strip = $(".notices").getBoundingClientRect();
+  check(main.bottom <= strip.top + 1, `${name}: the screen reaches under the notices (${main.bottom} > ${strip.top})`);
+}
+
+async function quickBook(line) {
+  click($(".quick"), "lightning button");
+  await waitFor(() => document.activeElement === $("#quick-line"), "quick entry");
+  fill($("#quick-line"), line);
+  $("#quick-form").requestSubmit();
+  await waitFor(() => !$("dialog[open]"), "quick entry to book " + line);
+}
+
+for (const size of ["default", "minimum"]) {
+  await resizeWindow(size);
+
+  // Five different notices: the three newest stay.
+  await openTab("dashboard");
+  await clearNotices();
+  const lines = ["12,50 Bäcker", "4,20 Kiosk", "8 Parkhaus", "23 Tankstelle", "3,10 Bus"];
+  for (const line of lines) await quickBook(line);
+  await settle();
+  let seen = shownNotices();
+  const newest = ["Parkhaus", "Tankstelle", "Bus"];
+  check(seen.length === 3 && seen.every((n, i) => n.text.includes(newest[i]) && n.live),
+    `${size}: the newest three of five notices, each in a live region: ${JSON.stringify(seen)}`);
+  await waitFor(() => $("[data-panel=budgets]") && $("[data-panel=highlights]"), "the budget and highlight panels");
+  // The panels the notices used to cover can be read and reached.
+  $("[data-panel=highlights]").scrollIntoView({ block: "end" });
+  await settle();
+  checkNothingCovered(`${size} dashboard`);
+  await snap(`${size}-dashboard-notices`);
+
+  // The same text five times: one notice with its count.
+  await openTab("categories");
+  await clearNotices();
+  for (let i = 0; i < 5; i++) {
+    fill($("#mb-limit"), String(1500 + i));
+    click(byText("main button", "Budget speichern"), "save the monthly budget");
+    await waitFor(() => Number($(".notices .notice")?.dataset.noticeCount) === i + 1, `notice ${i + 1} folded in`);
+  }
+  seen = shownNotices();
+  check(seen.length === 1 && seen[0].text === "Gespeichert." && seen[0].count === 5, `${size}: one notice, counted: ${JSON.stringify(seen)}`);
+  check($(".notices .notice .count")?.textContent === "5-mal", "the count is shown: " + $(".notices .notice .count")?.textContent);
+  check($(".notices [role=status]").textContent.includes("Gespeichert."), "the repeat is in the live region");
+  $("#mb-month").scrollIntoView({ block: "end" });
+  await settle();
+  checkNothingCovered(`${size} monthly budget`);
+  await snap(`${size}-categories-notices`);
+
+  // A scenario overwritten in a row, its row's buttons still free.
+  await openTab("simulator");
+  await clearNotices();
+  const overwrite = () => $$("[data-table=scenarios] button").find((b) => b.textContent.trim() === "Überschreiben");
+  for (let i = 0; i < 5; i++) {
+    click(await waitFor(overwrite, "the scenario's overwrite button"), "overwrite");
+    await waitFor(() => Number($(".notices .notice")?.dataset.noticeCount) === i + 1, `overwrite notice ${i + 1}`);
+  }
+  overwrite().scrollIntoView({ block: "end" });
+  await settle();
+  checkNothingCovered(`${size} scenarios`);
+  await snap(`${size}-simulator-notices`);
+  await clearNotices();
+}
+
+// News fades by itself; the strip then gives its room back to the screen.
+await quickBook("2 Zeitung");
+await waitFor(() => shownNotices().length === 1, "the booking notice");
+await waitFor(() => shownNotices().length === 0, "the notice to fade", 10000);
+check($(".notices").getBoundingClientRect().height === 0, "no strip without notices");
+await resizeWindow("default");
+return report();

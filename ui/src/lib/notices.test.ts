@@ -1,0 +1,38 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { dismiss, kMaxNotices, notices, notify } from "./services.svelte";
+
+const shown = () => notices.map((n) => [n.kind, n.text, n.count]);
+
+describe("notices", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    for (const n of [...notices]) dismiss(n.id);
+    vi.useRealTimers();
+  });
+
+  it("folds a repeat into the shown notice and counts it", () => {
+    notify("Gespeichert.");
+    notify("Gespeichert.");
+    notify("Gespeichert.", "error");
+    notify("Gespeichert.");
+    expect(shown()).toEqual([["info", "Gespeichert.", 3], ["error", "Gespeichert.", 1]]);
+  });
+
+  it("shows a few at a time; the oldest news gives way before an error", () => {
+    notify("kaputt", "error");
+    for (const text of ["eins", "zwei", "drei", "vier", "fünf"]) notify(text);
+    expect(notices).toHaveLength(kMaxNotices);
+    expect(shown()).toEqual([["error", "kaputt", 1], ["info", "vier", 1], ["info", "fünf", 1]]);
+  });
+
+  it("lets news fade, a repeat restarting its time, while errors stay", () => {
+    notify("eins");
+    notify("kaputt", "error");
+    vi.advanceTimersByTime(5000);
+    notify("eins");
+    vi.advanceTimersByTime(5000);
+    expect(shown()).toEqual([["info", "eins", 2], ["error", "kaputt", 1]]);
+    vi.advanceTimersByTime(1000);
+    expect(shown()).toEqual([["error", "kaputt", 1]]);
+  });
+});
