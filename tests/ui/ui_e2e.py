@@ -57,10 +57,9 @@ SCENARIOS = {
 PLAIN_DATABASE = {"migration"}
 # Scripts loaded before the run's own script, per scenario.
 BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"],
-                "rules": ["pdf_fixtures.js", "tabs_seed.js"]}
-BODY_SCRIPTS = {"tabs": ["pdf_fixtures.js", "tabs_seed.js"], "restart": ["tabs_seed.js"], "layout": ["pdf_fixtures.js", "tabs_seed.js"],
-                "layout_minimum": ["pdf_fixtures.js", "tabs_seed.js"],
-                "notices": ["tabs_seed.js"], "recurring": ["tabs_seed.js"], "texts": ["tabs_seed.js"], "reset": ["tabs_seed.js"]}
+                "rules": ["pdf_fixtures.js", "tabs_seed.js"], "layout": ["pdf_fixtures.js", "tabs_seed.js"],
+                "layout_minimum": ["pdf_fixtures.js", "tabs_seed.js"], "notices": ["tabs_seed.js"],
+                "recurring": ["tabs_seed.js"], "texts": ["tabs_seed.js"], "reset": ["tabs_seed.js"]}
 # Runs during which the desktop has no notification service: the bus is there, nobody owns the name.
 WITHOUT_NOTIFICATIONS = {"tabs_restart_first.js"}
 
