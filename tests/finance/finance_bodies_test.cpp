@@ -119,11 +119,10 @@ TEST_F(OlderSnapshots, PayloadsWithoutTheNewerFieldsRestoreWithTheirDefaults) {
       "\"type\":\"out\",\"account_id\":9}],"
       "\"goals\":[{\"id\":3,\"name\":\"Urlaub\",\"target\":1000.0,\"current\":0.0,\"deadline\":\"d\"}]}');");
   ASSERT_TRUE(restore_snapshot(conn(), 1).ok());
-  auto txs = get_all_tx(conn());
-  ASSERT_TRUE(txs.ok());
-  ASSERT_EQ(txs->size(), 1u);
-  EXPECT_EQ((*txs)[0].account_id, 1) << "account 9 is gone: the default account";
-  EXPECT_EQ((*txs)[0].goal_id, 0);
+  auto txs = all_tx();
+  ASSERT_EQ(txs.size(), 1u);
+  EXPECT_EQ(txs[0].account_id, 1) << "account 9 is gone: the default account";
+  EXPECT_EQ(txs[0].goal_id, 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM goals WHERE goal_type = 'save' AND milestones IS NULL"), 1);
 }
 
