@@ -142,16 +142,30 @@ Key most_frequent(const Items& items, Get&& get) {
   return best;
 }
 
-struct Group {
-  std::string pattern;
-  std::string type;
-  std::vector<const DetectRow*> entries;
+}  // namespace
+
+// What a group keeps of each of its transactions.
+struct RecurringDetector::Entry {
+  std::string date;
+  std::string category;
+  double amount = 0;
+  int64_t account_id = 0;
 };
 
-std::optional<Recurring> score_group(Group& group) {
+struct RecurringDetector::Group {
+  std::string pattern;
+  std::string type;
+  std::vector<Entry> entries;
+};
+
+namespace {
+
+using Entry = RecurringDetector::Entry;
+
+std::optional<Recurring> score_group(RecurringDetector::Group& group) {
   auto& entries = group.entries;
   if (entries.size() < 2) return std::nullopt;
-  auto by_date = [](const DetectRow* a, const DetectRow* b) { return a->date < b->date; };
+  auto by_date = [](const Entry& a, const Entry& b) { return a.date < b.date; };
   // The query already yields date order; the sort is for callers that do not.
   if (!std::is_sorted(entries.begin(), entries.end(), by_date))
     std::stable_sort(entries.begin(), entries.end(), by_date);
@@ -159,7 +173,7 @@ std::optional<Recurring> score_group(Group& group) {
   std::vector<int64_t> gaps;
   gaps.reserve(entries.size() - 1);
   for (size_t i = 1; i < entries.size(); ++i) {
-    if (auto gap = days_between(entries[i - 1]->date, entries[i]->date)) gaps.push_back(*gap);
+    if (auto gap = days_between(entries[i - 1].date, entries[i].date)) gaps.push_back(*gap);
   }
   if (gaps.empty()) return std::nullopt;
 
@@ -179,20 +193,19 @@ std::optional<Recurring> score_group(Group& group) {
   confidence = std::max(std::min(confidence, 1.0), 0.1);
 
   double amount_sum = 0;
-  for (const DetectRow* e : entries) amount_sum += e->amount;
+  for (const Entry& e : entries) amount_sum += e.amount;
 
   Recurring r;
   r.desc_pattern = group.pattern;
-  r.category =
-      most_frequent<std::string_view>(entries, [](const DetectRow* e) { return std::string_view(e->category); });
+  r.category = most_frequent<std::string_view>(entries, [](const Entry& e) { return std::string_view(e.category); });
   r.avg_amount = amount_sum / n;
   r.type = group.type;
   r.interval_days = cls->interval_days;
-  r.last_seen = entries.back()->date;
+  r.last_seen = entries.back().date;
   r.next_expected = add_days_to_date(r.last_seen, cls->interval_days);
   r.confidence = confidence;
   r.active = true;
-  r.account_id = most_frequent<int64_t>(entries, [](const DetectRow* e) { return e->account_id; });
+  r.account_id = most_frequent<int64_t>(entries, [](const Entry& e) { return e.account_id; });
   return r;
 }
 
@@ -218,32 +231,38 @@ std::string description_pattern(std::string_view desc) {
   return kept_words(letters_and_spaces(full_lower(desc)));
 }
 
-std::vector<Recurring> detect_recurrings(const std::vector<DetectRow>& rows) {
+RecurringDetector::RecurringDetector() = default;
+RecurringDetector::~RecurringDetector() = default;
+
+void RecurringDetector::add(const DetectRow& row) {
   // Key: pattern, NUL, type. A pattern holds only letters and spaces, so the first NUL is the
   // boundary and no two (pattern, type) pairs share a key.
-  std::unordered_map<std::string, size_t> index;
-  std::vector<Group> groups;
-  std::string key;
-  for (const DetectRow& row : rows) {
-    std::string pattern = description_pattern(row.desc);
-    key.assign(pattern);
-    key += '\0';
-    key += row.type;
-    auto [it, inserted] = index.try_emplace(key, groups.size());
-    if (inserted) groups.push_back(Group{std::move(pattern), row.type, {}});
-    groups[it->second].entries.push_back(&row);
-  }
+  std::string pattern = description_pattern(row.desc);
+  key_.assign(pattern);
+  key_ += '\0';
+  key_ += row.type;
+  auto [it, inserted] = index_.try_emplace(key_, groups_.size());
+  if (inserted) groups_.push_back(Group{std::move(pattern), row.type, {}});
+  groups_[it->second].entries.push_back(Entry{row.date, row.category, row.amount, row.account_id});
+}
 
-  std::vector<Recurring> candidates;
-  for (Group& group : groups) {
-    if (auto candidate = score_group(group)) candidates.push_back(std::move(*candidate));
+std::vector<Recurring> RecurringDetector::candidates() {
+  std::vector<Recurring> found;
+  for (Group& group : groups_) {
+    if (auto candidate = score_group(group)) found.push_back(std::move(*candidate));
   }
-  std::sort(candidates.begin(), candidates.end(), [](const Recurring& a, const Recurring& b) {
+  std::sort(found.begin(), found.end(), [](const Recurring& a, const Recurring& b) {
     if (a.confidence != b.confidence) return a.confidence > b.confidence;
     if (a.desc_pattern != b.desc_pattern) return a.desc_pattern < b.desc_pattern;
     return a.type < b.type;
   });
-  return candidates;
+  return found;
+}
+
+std::vector<Recurring> detect_recurrings(const std::vector<DetectRow>& rows) {
+  RecurringDetector detector;
+  for (const DetectRow& row : rows) detector.add(row);
+  return detector.candidates();
 }
 
 }  // namespace morvane::finance

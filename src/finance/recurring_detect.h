@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "finance/dates.h"
@@ -38,7 +39,26 @@ std::string letters_and_spaces(std::string_view text);
 // space: "Miete Wohnung 12/2024" gives "miete wohnung", "12345" the empty pattern.
 std::string description_pattern(std::string_view desc);
 
-// The candidates, most certain first. `rows` should be in ascending date order (the query's).
+// Takes the rows one at a time, as the query yields them, and keeps of each only what its group
+// needs; the description is reduced to its pattern at once.
+class RecurringDetector {
+ public:
+  RecurringDetector();
+  ~RecurringDetector();
+  void add(const DetectRow& row);
+  // The candidates, most certain first. The rows should have come in ascending date order.
+  std::vector<Recurring> candidates();
+
+  struct Entry;
+  struct Group;
+
+ private:
+  std::unordered_map<std::string, size_t> index_;
+  std::vector<Group> groups_;
+  std::string key_;
+};
+
+// The candidates of `rows`, most certain first. `rows` should be in ascending date order (the query's).
 std::vector<Recurring> detect_recurrings(const std::vector<DetectRow>& rows);
 
 }  // namespace morvane::finance
