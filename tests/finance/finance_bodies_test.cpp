@@ -110,6 +110,17 @@ TEST_F(HiddenFailures, UnreadableImportRulesArePassedOverAndLogged) {
   EXPECT_NE(log_text().find("[ERROR] [import_rules_get] 2 unreadable rules passed over"), std::string::npos);
 }
 
+class CategoryTotals : public FinanceDb {};
+
+// At a million bookings the difference is reading the index alone or every row of the table too.
+TEST_F(CategoryTotals, AreSummedFromTheIndexAlone) {
+  auto plan = conn().query<std::string>(std::string("EXPLAIN QUERY PLAN ") + kCategoryStatsSql, {},
+                                        [](store::Row& r) { return r.text(3); });
+  ASSERT_TRUE(plan.ok()) << plan.error().text;
+  ASSERT_EQ(plan->size(), 1u);
+  EXPECT_EQ(plan->front(), "SCAN tx USING COVERING INDEX idx_tx_category_totals");
+}
+
 class OlderSnapshots : public FinanceDb {};
 
 TEST_F(OlderSnapshots, PayloadsWithoutTheNewerFieldsRestoreWithTheirDefaults) {
