@@ -1,9 +1,7 @@
 #include "framework/console_protocol.h"
 
-#include <map>
-
 #include "framework/base64.h"
-#include "json/text_reader.h"
+#include "json/text_args.h"
 #include "json/writer.h"
 
 namespace morvane::framework::console {
@@ -47,44 +45,18 @@ std::optional<std::vector<uint8_t>> read_bytes(const Json& value) {
   return bytes;
 }
 
-// The members of the line's object, each as the text of its value; the last of repeated keys
-// counts, as in a parsed object. Nothing when the line is not valid JSON; `is_object` false when
-// it is valid but no object.
-struct Members {
-  bool is_object = false;
-  std::map<std::string, std::string_view, std::less<>> values;
-};
-
-std::optional<Members> read_members(std::string_view text) {
+// The members of the line's object, each as the text of its value, checked as the JSON parser
+// checks a whole line.
+std::optional<morvane::json::ObjectMembers> read_members(std::string_view text) {
   // The JSON parser passes over a byte order mark at the start of its input.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  morvane::json::TextReader in(text, morvane::json::TextReader::SkippedNumbers::kRange);
-  Members members;
-  if (in.peek() != '{') {
-    if (!in.skip_value() || !in.finish()) return std::nullopt;
-    return members;
-  }
-  in.take();
-  members.is_object = true;
-  std::string key;
-  for (bool first = true;; first = false) {
-    bool more = false;
-    if (!in.next_key(first, more, key)) return std::nullopt;
-    if (!more) break;
-    if (!in.take_colon()) return std::nullopt;
-    in.peek();
-    const size_t start = in.position();
-    if (!in.skip_value()) return std::nullopt;
-    members.values.insert_or_assign(key, text.substr(start, in.position() - start));
-  }
-  if (!in.finish()) return std::nullopt;
-  return members;
+  return morvane::json::object_members(text, morvane::json::TextReader::SkippedNumbers::kRange);
 }
 
 // A member's value, parsed; the arguments are not parsed here (see Payload).
 Json parsed(std::string_view value_text) { return Json::parse(value_text, nullptr, /*allow_exceptions=*/false); }
 
-InputLine read_object(const Members& members) {
+InputLine read_object(const morvane::json::ObjectMembers& members) {
   auto value = [&](std::string_view key) -> std::optional<std::string_view> {
     auto it = members.values.find(key);
     if (it == members.values.end()) return std::nullopt;

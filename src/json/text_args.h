@@ -13,6 +13,8 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +30,18 @@
 
 namespace morvane::json {
 
+// The members of an object text, each as the text of its value. Of repeated keys the last
+// counts, as in a parsed object.
+struct ObjectMembers {
+  bool is_object = false;  // false: the text is valid JSON, but no object, and has no members
+  std::map<std::string, std::string_view, std::less<>> values;
+};
+// Nothing when the text is not one valid JSON value.
+std::optional<ObjectMembers> object_members(std::string_view text,
+                                            TextReader::SkippedNumbers skipped = TextReader::SkippedNumbers::kSyntax);
+
 // The text of the member `key` of the object `object_text`; nothing when the text is no object or
-// has no such member. Of repeated keys the last counts.
+// has no such member.
 std::optional<std::string_view> member_text(std::string_view object_text, std::string_view key);
 
 template <class T>
@@ -107,12 +119,7 @@ Detail read_record(TextReader& in, R& record) {
   in.take();
   std::array<Detail, kFieldCount<R>> details;
   std::bitset<kFieldCount<R>> seen;
-  std::string key;
-  for (bool first = true;; first = false) {
-    bool more = false;
-    if (!in.next_key(first, more, key)) return std::nullopt;
-    if (!more) break;
-    if (!in.take_colon()) return std::nullopt;
+  const bool read = in.for_each_member([&](const std::string& key) {
     bool known = false;
     size_t i = 0;
     for_each_field<R>([&](const auto& f) {
@@ -124,8 +131,9 @@ Detail read_record(TextReader& in, R& record) {
       ++i;
     });
     if (!known) in.skip_value();
-    if (in.failed()) return std::nullopt;
-  }
+    return !in.failed();
+  });
+  if (!read) return std::nullopt;
   for (size_t i : key_order<R>()) {
     if (details[i]) return details[i];
   }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "json/json_error.h"
 
@@ -83,6 +84,18 @@ class TextReader {
   // false once the closing "}" is taken. `first` is true for the first call of an object.
   bool next_key(bool first, bool& more, std::string& key);
   bool take_colon();
+  // After an object's "{" was taken: calls visit(key) for each member, the reader standing before
+  // the member's value, which visit must read. False on a syntax error or when visit returns false.
+  template <class Visit>
+  bool for_each_member(Visit&& visit) {
+    std::string key;
+    for (bool first = true;; first = false) {
+      bool more = false;
+      if (!next_key(first, more, key)) return false;
+      if (!more) return true;
+      if (!take_colon() || !visit(std::as_const(key))) return false;
+    }
+  }
 
   // Array elements, after its "[" was taken: `more` true with the element next, or false once the
   // closing "]" is taken.
