@@ -69,6 +69,8 @@ std::string bulk_request(const std::vector<Tx>& rows, size_t from, size_t count)
   return request("bulk_insert_tx", "{\"list\":" + json::json_text(chunk) + "}");
 }
 
+std::string unlock_request() { return request("db_unlock", std::string("{\"password\":\"") + kPassword + "\"}"); }
+
 bool ok(const std::string& reply) { return reply.starts_with("{\"id\":7,\"ok\":"); }
 
 double seconds_of(auto&& call) {
@@ -98,8 +100,7 @@ struct Profile {
   // A console on this profile, unlocked; nothing when the unlock fails.
   std::unique_ptr<LineProcess> unlocked_console() const {
     auto console = start_console();
-    if (!console || !ok(console->round_trip(request("db_unlock", std::string("{\"password\":\"") + kPassword + "\"}"))))
-      return nullptr;
+    if (!console || !ok(console->round_trip(unlock_request()))) return nullptr;
     return console;
   }
   std::unique_ptr<LineProcess> bare() const { return LineProcess::start({FINANCE_BARE, database.string(), kPassword}); }
@@ -135,6 +136,31 @@ Served& served(size_t rows) {
   return *s;
 }
 
+// One request to each, in turns that alternate which goes first, so drift on a shared machine
+// skews neither. `same` tells whether both replied alike, and successfully.
+struct Turn {
+  double morvane = 0;
+  double bare = 0;
+  bool same = false;
+};
+Turn take_turns(LineProcess& console, LineProcess& bare, const std::string& line) {
+  static bool morvane_first = true;
+  Turn turn;
+  std::string from_morvane, from_bare;
+  auto ask_morvane = [&] { turn.morvane = seconds_of([&] { from_morvane = console.round_trip(line); }); };
+  auto ask_bare = [&] { turn.bare = seconds_of([&] { from_bare = bare.round_trip(line); }); };
+  if (morvane_first) {
+    ask_morvane();
+    ask_bare();
+  } else {
+    ask_bare();
+    ask_morvane();
+  }
+  morvane_first = !morvane_first;
+  turn.same = ok(from_morvane) && from_morvane == from_bare;
+  return turn;
+}
+
 void report_pair(benchmark::State& s, double morvane, double bare) {
   const double n = static_cast<double>(s.iterations());
   s.counters["morvane_ms"] = morvane * 1000 / n;
@@ -147,24 +173,12 @@ void BM_GetAllTx(benchmark::State& s) {
   if (!pair.warm) return s.SkipWithError("the console or the bare program did not start");
   const std::string line = request("get_all_tx");
   double morvane = 0, bare = 0;
-  bool morvane_first = true;
   for (auto _ : s) {
-    std::string from_morvane, from_bare;
-    auto time_morvane = [&] { return seconds_of([&] { from_morvane = pair.console->round_trip(line); }); };
-    auto time_bare = [&] { return seconds_of([&] { from_bare = pair.bare->round_trip(line); }); };
-    double m = 0, b = 0;
-    if (morvane_first) {
-      m = time_morvane();
-      b = time_bare();
-    } else {
-      b = time_bare();
-      m = time_morvane();
-    }
-    morvane_first = !morvane_first;
-    if (from_morvane != from_bare) return s.SkipWithError("the console's reply differs from the bare program's");
-    morvane += m;
-    bare += b;
-    s.SetIterationTime(m);
+    Turn turn = take_turns(*pair.console, *pair.bare, line);
+    if (!turn.same) return s.SkipWithError("the console's reply differs from the bare program's");
+    morvane += turn.morvane;
+    bare += turn.bare;
+    s.SetIterationTime(turn.morvane);
   }
   report_pair(s, morvane, bare);
 }
@@ -205,20 +219,13 @@ void BM_BulkInsertTx(benchmark::State& s) {
     const fs::path bare_copy = run / "bare.sqlite";
     fs::copy_file(empty.database, bare_copy);
     auto plain = LineProcess::start({FINANCE_BARE, bare_copy.string(), kPassword});
-    if (!console || !plain ||
-        !ok(console->round_trip(request("db_unlock", std::string("{\"password\":\"") + kPassword + "\"}"))))
+    if (!console || !plain || !ok(console->round_trip(unlock_request())))
       return s.SkipWithError("the console or the bare program did not start");
-    std::string from_morvane, from_bare;
-    static bool morvane_first = true;
-    double m = 0, b = 0;
-    if (morvane_first) m = seconds_of([&] { from_morvane = console->round_trip(line); });
-    b = seconds_of([&] { from_bare = plain->round_trip(line); });
-    if (!morvane_first) m = seconds_of([&] { from_morvane = console->round_trip(line); });
-    morvane_first = !morvane_first;
-    if (from_morvane != from_bare) return s.SkipWithError("the console's reply differs from the bare program's");
-    morvane += m;
-    bare += b;
-    s.SetIterationTime(m);
+    Turn turn = take_turns(*console, *plain, line);
+    if (!turn.same) return s.SkipWithError("the console's reply differs from the bare program's");
+    morvane += turn.morvane;
+    bare += turn.bare;
+    s.SetIterationTime(turn.morvane);
   }
   report_pair(s, morvane, bare);
 }
