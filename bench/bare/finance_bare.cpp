@@ -6,7 +6,7 @@
 //                   prepared insert in one transaction, the stored rows written back
 // Its replies are byte for byte the console's, so the benchmark checks the two against each other.
 // The page cache holds the whole file, and the first request fills it, as an unlock fills the
-// console's.
+// console's; each reply is written into fresh memory reserved to the size of the one before.
 //
 // Usage: finance_bare DATABASE PASSWORD
 #include <sqlite3.h>
@@ -289,10 +289,15 @@ int main(int argc, char** argv) {
 
   std::ios::sync_with_stdio(false);
   std::string line;
+  size_t last_size = 0;
   while (std::getline(std::cin, line)) {
     Request request;
     nlohmann::json::sax_parse(line, &request);
-    std::string out = "{\"id\":" + request.id + ",\"ok\":";
+    // Each reply in fresh memory, as a program that lets its reply go once sent, reserved to the
+    // size of the last one so that it never grows by copying.
+    std::string out;
+    out.reserve(last_size);
+    out.append("{\"id\":").append(request.id).append(",\"ok\":");
     if (request.cmd == "get_all_tx") {
       get_all_tx(db, out);
     } else if (request.cmd == "bulk_insert_tx") {
@@ -301,6 +306,7 @@ int main(int argc, char** argv) {
       out += "null";
     }
     out += "}\n";
+    last_size = out.size();
     for (size_t sent = 0; sent < out.size();) {
       ssize_t n = ::write(STDOUT_FILENO, out.data() + sent, out.size() - sent);
       if (n <= 0) return 1;
