@@ -78,6 +78,15 @@ const std::array<size_t, kFieldCount<R>>& key_order() {
 template <class M>
 Detail read_value(TextReader& in, M& out);
 
+// After a detail met at an element, the rest of the array is read for its syntax only: the reader
+// stands after the value, as after any other, and the object around it reads on.
+inline Detail skip_rest_of_array(TextReader& in, Detail detail) {
+  for (;;) {
+    bool more = false;
+    if (!in.next_element(false, more) || !more || !in.skip_value()) return detail;
+  }
+}
+
 template <Record R>
 Detail read_record_array(TextReader& in, R& record) {
   in.take();
@@ -98,7 +107,9 @@ Detail read_record_array(TextReader& in, R& record) {
     if (ended && f.absent != Absent::kInitial) detail = invalid_length_text(i, struct_with_elements_text<R>());
     ++i;
   });
-  if (detail || in.failed() || ended) return detail;
+  if (in.failed()) return std::nullopt;
+  if (detail) return ended ? detail : skip_rest_of_array(in, std::move(detail));
+  if (ended) return std::nullopt;
   size_t length = kFieldCount<R>;
   for (;;) {
     bool more = false;
@@ -154,7 +165,7 @@ Detail read_list(TextReader& in, std::vector<E>& out) {
     bool more = false;
     if (!in.next_element(first, more) || !more) return std::nullopt;
     out.emplace_back();
-    if (auto detail = read_value(in, out.back())) return detail;
+    if (auto detail = read_value(in, out.back())) return skip_rest_of_array(in, std::move(detail));
     if (in.failed()) return std::nullopt;
   }
 }

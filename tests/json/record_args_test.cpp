@@ -12,6 +12,23 @@
 namespace morvane::store {
 namespace {
 
+// Records within records, as the statement import's pages hold rows and rows hold cells.
+struct Cell {
+  std::string t;
+  double x = 0;
+};
+constexpr auto json_fields(json::RecordTag<Cell>) {
+  return json::fields<Cell>("Cell", json::field("t", &Cell::t), json::field("x", &Cell::x));
+}
+struct Line {
+  std::vector<Cell> cells;
+  int64_t y = 0;
+};
+constexpr auto json_fields(json::RecordTag<Line>) {
+  return json::fields<Line>("Line", json::field("cells", &Line::cells),
+                            json::field("y", &Line::y, json::Absent::kInitial));
+}
+
 // A reader's outcome as one text: the record's compact JSON on success, the detail otherwise.
 template <class R>
 std::string outcome(const Result<R>& read) {
@@ -36,6 +53,7 @@ const Reader kRecurring = reader<Recurring>();
 const Reader kNote = reader<Note>();
 const Reader kTxList = reader<std::vector<Tx>>();
 const Reader kRecurringList = reader<std::vector<Recurring>>();
+const Reader kLines = reader<std::vector<Line>>();
 
 struct ArgCase {
   const char* name;
@@ -196,6 +214,20 @@ const ArgCase kArgCases[] = {
     {"recurring_list_paused_null_and_text", kRecurringList,
      R"([[0,"N","c",1,"out",7,"a","b",0.5,true,2,null],[0,"N","c",1,"out",7,"a","b",0.5,true,2,"p"]])",
      R"([{"id":0,"desc_pattern":"N","category":"c","avg_amount":1.0,"type":"out","interval_days":7,"last_seen":"a","next_expected":"b","confidence":0.5,"active":true,"account_id":2,"paused_until":null},{"id":0,"desc_pattern":"N","category":"c","avg_amount":1.0,"type":"out","interval_days":7,"last_seen":"a","next_expected":"b","confidence":0.5,"active":true,"account_id":2,"paused_until":"p"}])"},
+    // Records within records: a fault deep inside reads as its own detail, and what follows it
+    // stays in place for the keys that sort before it
+    {"nested_lists_read", kLines, R"([{"cells":[{"t":"a","x":1},["b",2.5]],"y":3},{"cells":[]}])",
+     R"([{"cells":[{"t":"a","x":1.0},{"t":"b","x":2.5}],"y":3},{"cells":[],"y":0}])"},
+    {"nested_fault_inside_a_list", kLines, R"([{"cells":[{"t":"a","x":"1"},{"t":"b","x":2}],"y":"later"}])",
+     "invalid type: string \"1\", expected f64"},
+    {"nested_fault_in_array_form", kLines, R"([{"y":7,"cells":[["a",1],["b"],["c",3]]}])",
+     "invalid length 1, expected struct Cell with 2 elements"},
+    {"nested_fault_before_later_elements", kLines, R"([{"cells":[[5,1],{"t":"c"}]},{"cells":7}])",
+     "invalid type: integer `5`, expected a string"},
+    {"nested_fault_and_a_lesser_key", kLines, R"([{"y":"q","cells":[{"t":"a","x":true}]}])",
+     "invalid type: boolean `true`, expected f64"},
+    {"nested_list_read_then_later_field_fails", kLines, R"([{"cells":[{"t":"a","x":1}],"y":1.5}])",
+     "invalid type: floating point `1.5`, expected i64"},
     {"recurring_list_paused_number", kRecurringList, R"([[0,"N","c",1,"out",7,"a","b",0.5,true,2,3]])",
      "invalid type: integer `3`, expected a string"},
 };
