@@ -16,6 +16,14 @@ CommandError invalid_args(std::string_view command, std::string_view key, std::s
   return CommandError{invalid_args_text(command, key, detail), ErrorKind::kInvalidArgs};
 }
 
+CommandError missing_key(std::string_view command, std::string_view key) {
+  std::string detail = "command ";
+  detail += command;
+  detail += " missing required key ";
+  detail += key;
+  return invalid_args(command, key, detail);
+}
+
 Result<const nlohmann::json*> find_arg(const framework::Payload& payload, std::string_view command,
                                        std::string_view key) {
   if (payload.is_raw_bytes) {
@@ -26,7 +34,7 @@ Result<const nlohmann::json*> find_arg(const framework::Payload& payload, std::s
     detail += " but the IPC call used a bytes payload";
     return CommandError{std::move(detail)};
   }
-  const nlohmann::json& object = payload.json;
+  const nlohmann::json& object = payload.json();
   if (!object.is_object()) return static_cast<const nlohmann::json*>(nullptr);
   auto it = object.find(key);
   if (it == object.end()) return static_cast<const nlohmann::json*>(nullptr);

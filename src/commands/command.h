@@ -99,17 +99,18 @@ bool read_into(framework::Invocation& invocation, std::string_view key, std::opt
   return true;
 }
 
+// The reply to a body's return value: a Result, or a plain value of a body that cannot fail.
 template <class R>
-void answer(framework::Invocation& invocation, const R& result) {
+Answer render_return(const framework::Invocation& invocation, R& returned) {
   if constexpr (IsResult<R>::value) {
-    reply(invocation, result);
+    return render(invocation, returned);
   } else {
-    reply_value(invocation, result);
+    return render_value(invocation, returned);
   }
 }
 
-// Reads the keys into the body's parameters after the first `skip` ones, then answers with
-// call(arguments...).
+// Reads the keys into the body's parameters after the first `skip` ones, then sends the Answer
+// that call(arguments...) makes.
 template <auto F, size_t kSkip, Key... Keys, class Call>
 void read_and_call(framework::Invocation& invocation, Call&& call) {
   using Params = typename Body<decltype(F)>::Params;
@@ -117,9 +118,16 @@ void read_and_call(framework::Invocation& invocation, Call&& call) {
   [&]<size_t... I>(std::index_sequence<I...>) {
     std::tuple<std::optional<typename Held<std::tuple_element_t<kSkip + I, Params>>::type>...> slots;
     if (!(read_into(invocation, Keys.view(), std::get<I>(slots)) && ...)) return;
-    answer(invocation, call(std::move(*std::get<I>(slots))...));
+    send(invocation, call(std::move(*std::get<I>(slots))...));
   }
   (std::make_index_sequence<sizeof...(Keys)>{});
+}
+
+// Calls the body and makes its reply.
+template <auto F, class... Args>
+Answer call_body(const framework::Invocation& invocation, Args&&... args) {
+  auto returned = F(std::forward<Args>(args)...);
+  return render_return(invocation, returned);
 }
 
 template <auto F>
@@ -129,7 +137,8 @@ using FirstParam = std::remove_cvref_t<std::tuple_element_t<0, typename Body<dec
 
 template <auto F, Key... Keys>
 void plain_command(framework::Invocation& invocation) {
-  command_detail::read_and_call<F, 0, Keys...>(invocation, [](auto&&... args) { return F(std::move(args)...); });
+  command_detail::read_and_call<F, 0, Keys...>(
+      invocation, [&](auto&&... args) { return command_detail::call_body<F>(invocation, std::move(args)...); });
 }
 
 template <auto F, Key... Keys>
@@ -137,8 +146,8 @@ void state_command(framework::Invocation& invocation) {
   using State = command_detail::FirstParam<F>;
   State* state = lookup_state<State>(invocation);
   if (state == nullptr) return;
-  command_detail::read_and_call<F, 1, Keys...>(invocation,
-                                               [&](auto&&... args) { return F(*state, std::move(args)...); });
+  command_detail::read_and_call<F, 1, Keys...>(
+      invocation, [&](auto&&... args) { return command_detail::call_body<F>(invocation, *state, std::move(args)...); });
 }
 
 template <auto F, Key... Keys>
@@ -152,11 +161,12 @@ void conn_command(framework::Invocation& invocation) {
   static_assert(std::is_same_v<command_detail::FirstParam<F>, store::Connection>, "the body takes Connection& first");
   store::DbState* state = lookup_state<store::DbState>(invocation);
   if (state == nullptr) return;
-  using Return = typename command_detail::Body<decltype(F)>::Return;
-  command_detail::read_and_call<F, 1, Keys...>(invocation, [&](auto&&... args) -> Return {
+  // The reply is made while the connection is held (a query's rows are read as it is written)
+  // and sent once it is released.
+  command_detail::read_and_call<F, 1, Keys...>(invocation, [&](auto&&... args) {
     auto conn = store::get_conn(*state);
-    if (!conn.ok()) return conn.error();
-    return F(**conn, std::move(args)...);
+    if (!conn.ok()) return failure(conn.error());
+    return command_detail::call_body<F>(invocation, **conn, std::move(args)...);
   });
 }
 
@@ -164,7 +174,8 @@ template <auto F, Key... Keys>
 void app_command(framework::Invocation& invocation) {
   static_assert(std::is_same_v<command_detail::FirstParam<F>, framework::AppHandle>, "the body takes AppHandle& first");
   framework::AppHandle& app = invocation.app();
-  command_detail::read_and_call<F, 1, Keys...>(invocation, [&](auto&&... args) { return F(app, std::move(args)...); });
+  command_detail::read_and_call<F, 1, Keys...>(
+      invocation, [&](auto&&... args) { return command_detail::call_body<F>(invocation, app, std::move(args)...); });
 }
 
 template <auto F, Key... Keys>
@@ -174,8 +185,9 @@ void app_state_command(framework::Invocation& invocation) {
   State* state = lookup_state<State>(invocation);
   if (state == nullptr) return;
   framework::AppHandle& app = invocation.app();
-  command_detail::read_and_call<F, 2, Keys...>(invocation,
-                                               [&](auto&&... args) { return F(app, *state, std::move(args)...); });
+  command_detail::read_and_call<F, 2, Keys...>(invocation, [&](auto&&... args) {
+    return command_detail::call_body<F>(invocation, app, *state, std::move(args)...);
+  });
 }
 
 // Runs `Serve` (one of the wrappers above) as a task: the arguments are read there too.

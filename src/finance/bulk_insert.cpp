@@ -26,36 +26,41 @@ Result<std::vector<Tx>> bulk_insert_tx(store::DbState& state, std::vector<Tx> li
   auto conn = store::get_conn(state);
   if (!conn.ok()) return conn.error();
 
-  std::vector<const Tx*> accepted;
-  accepted.reserve(list.size());
-  for (const Tx& tx : list) {
-    if (passes_import_checks(tx)) {
-      accepted.push_back(&tx);
+  std::vector<bool> passes(list.size());
+  size_t accepted = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    passes[i] = passes_import_checks(list[i]);
+    if (passes[i]) {
+      ++accepted;
     } else {
-      store::log_write(db_path, "ERROR", kBulkSource, skipped_tx_log_text(tx));
+      store::log_write(db_path, "ERROR", kBulkSource, skipped_tx_log_text(list[i]));
     }
   }
-  const size_t rejected = list.size() - accepted.size();
-  if (accepted.empty() && !list.empty()) return CommandError{"all_items_invalid"};
+  const size_t total = list.size();
+  if (accepted == 0 && total > 0) return CommandError{"all_items_invalid"};
 
   auto transaction = store::Transaction::begin(**conn);
   if (!transaction.ok()) return transaction.error();
   auto insert =
       (*conn)->prepare("INSERT INTO tx (date,desc,category,amount,type,account_id) VALUES (?1,?2,?3,?4,?5,?6)");
   if (!insert.ok()) return insert.error();
-  std::vector<Tx> stored;
-  stored.reserve(accepted.size());
-  for (const Tx* tx : accepted) {
-    const store::SqlValue params[] = {tx->date, tx->desc, tx->category, tx->amount, tx->type, tx->account_id};
+  // The reply is the accepted elements themselves, each with its new id, moved to the front.
+  size_t stored = 0;
+  for (size_t i = 0; i < total; ++i) {
+    if (!passes[i]) continue;
+    Tx& tx = list[i];
+    const store::SqlValue params[] = {tx.date, tx.desc, tx.category, tx.amount, tx.type, tx.account_id};
     if (auto inserted = insert->execute(params); !inserted.ok()) return inserted.error();  // rolls back
-    stored.push_back(*tx);
-    stored.back().id = (*conn)->last_insert_rowid();
+    tx.id = (*conn)->last_insert_rowid();
+    if (stored != i) list[stored] = std::move(tx);
+    ++stored;
   }
   if (auto committed = transaction->commit(); !committed.ok()) return committed.error();
+  list.resize(stored);
 
-  if (rejected > 0)
-    store::log_write(db_path, "INFO", kBulkSource, import_summary_log_text(stored.size(), list.size(), rejected));
-  return stored;
+  if (total > stored)
+    store::log_write(db_path, "INFO", kBulkSource, import_summary_log_text(stored, total, total - stored));
+  return list;
 }
 
 Result<std::vector<bool>> check_duplicates(store::DbState& state, std::vector<nlohmann::json> items,

@@ -10,7 +10,13 @@ namespace {
 
 constexpr const char* kFallbackCategory = "Sonstiges";
 
-constexpr const char* kStatsSql =
+Result<int64_t> move_transactions(store::Connection& conn, const std::string& to, const std::string& from) {
+  return conn.execute("UPDATE tx SET category = ?1 WHERE category = ?2", {to, from});
+}
+
+}  // namespace
+
+const char* const kCategoryStatsSql =
     "SELECT category,\n"
     "COUNT(*) as cnt,\n"
     "COALESCE(SUM(CASE WHEN type='in' THEN amount ELSE 0 END), 0) as sum_in,\n"
@@ -18,14 +24,8 @@ constexpr const char* kStatsSql =
     "FROM tx\n"
     "GROUP BY category";
 
-Result<int64_t> move_transactions(store::Connection& conn, const std::string& to, const std::string& from) {
-  return conn.execute("UPDATE tx SET category = ?1 WHERE category = ?2", {to, from});
-}
-
-}  // namespace
-
 Result<std::vector<CategoryStat>> categories_list(store::Connection& conn) {
-  auto grouped = conn.query<CategoryStat>(kStatsSql, {}, [](store::Row& r) {
+  auto grouped = conn.query<CategoryStat>(kCategoryStatsSql, {}, [](store::Row& r) {
     return CategoryStat{r.text(0), r.i64(1), r.f64(2), r.f64(3), std::string()};
   });
   if (!grouped.ok()) return grouped.error();

@@ -15,6 +15,9 @@
 
 namespace morvane::finance {
 
+// The figures of every category named by a transaction, summed from the index of categories,
+// types and amounts (the schema's ensure step) without reading the table.
+extern const char* const kCategoryStatsSql;
 // Every category of a transaction and every row name, by count, then by name (category_stats.h).
 Result<std::vector<CategoryStat>> categories_list(store::Connection& conn);
 // The name trimmed of white space; an existing name is left as it is.

@@ -117,86 +117,114 @@ std::string ascii_pattern(std::string_view desc) {
   return pattern;
 }
 
-// The value that occurs most often; of equal counts, the one seen first.
-template <class Key, class Items, class Get>
-Key most_frequent(const Items& items, Get&& get) {
-  struct Tally {
-    size_t count = 0;
-    size_t first = 0;
-  };
-  std::unordered_map<Key, Tally> tallies;
+}  // namespace
+
+uint32_t RecurringDetector::TextTable::id(std::string_view text) {
+  auto it = ids_.find(text);
+  if (it != ids_.end()) return it->second;
+  auto inserted = ids_.emplace(std::string(text), static_cast<uint32_t>(texts_.size())).first;
+  texts_.push_back(&inserted->first);
+  return inserted->second;
+}
+
+// How often a value occurs among a group's rows, and the position of its first row.
+struct Tally {
+  size_t count = 0;
+  size_t first = 0;
+};
+
+// The value that occurs most often; of equal counts, the one whose first row comes first.
+template <class Key>
+Key most_frequent(const std::unordered_map<Key, Tally>& tallies) {
   Key best{};
-  size_t best_count = 0;
-  size_t best_first = 0;
-  for (size_t pos = 0; pos < items.size(); ++pos) {
-    Key key = get(items[pos]);
-    auto [it, inserted] = tallies.try_emplace(key, Tally{0, pos});
-    Tally& t = it->second;
-    ++t.count;
-    if (t.count > best_count || (t.count == best_count && t.first < best_first)) {
+  const Tally* best_tally = nullptr;
+  for (const auto& [key, tally] : tallies) {
+    if (!best_tally || tally.count > best_tally->count ||
+        (tally.count == best_tally->count && tally.first < best_tally->first)) {
       best = key;
-      best_count = t.count;
-      best_first = t.first;
+      best_tally = &tally;
     }
   }
   return best;
 }
 
-struct Group {
+template <class Key>
+void count_in(std::unordered_map<Key, Tally>& tallies, Key key, size_t position) {
+  ++tallies.try_emplace(key, Tally{0, position}).first->second.count;
+}
+
+// A group summed up as its rows come, in ascending date order: runs of rows of one date instead of
+// a list of rows, the amounts added in row order, and how often each category and account occurs.
+// Its figures are those of its list of rows, to the last bit.
+struct RecurringDetector::Group {
+  struct Run {
+    uint32_t date = 0;
+    size_t rows = 0;
+  };
   std::string pattern;
   std::string type;
-  std::vector<const DetectRow*> entries;
+  size_t rows = 0;
+  double amount_sum = 0;
+  std::vector<Run> runs;
+  std::unordered_map<uint32_t, Tally> categories;
+  std::unordered_map<int64_t, Tally> accounts;
+
+  void add(uint32_t date, uint32_t category, double amount, int64_t account_id) {
+    if (runs.empty() || runs.back().date != date) runs.push_back(Run{date, 0});
+    ++runs.back().rows;
+    count_in(categories, category, rows);
+    count_in(accounts, account_id, rows);
+    amount_sum += amount;
+    ++rows;
+  }
+
+  // Calls visit(gap) for the day gap of every two neighbouring rows that both have a date that
+  // parses, in row order: 0 between the rows of one date.
+  template <class Visit>
+  void for_each_gap(const std::vector<std::optional<int64_t>>& days, Visit&& visit) const {
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const std::optional<int64_t>& day = days[runs[i].date];
+      if (!day) continue;
+      for (size_t k = 1; k < runs[i].rows; ++k) visit(int64_t{0});
+      if (i + 1 < runs.size() && days[runs[i + 1].date]) visit(*days[runs[i + 1].date] - *day);
+    }
+  }
 };
 
-std::optional<Recurring> score_group(Group& group) {
-  auto& entries = group.entries;
-  if (entries.size() < 2) return std::nullopt;
-  auto by_date = [](const DetectRow* a, const DetectRow* b) { return a->date < b->date; };
-  // The query already yields date order; the sort is for callers that do not.
-  if (!std::is_sorted(entries.begin(), entries.end(), by_date))
-    std::stable_sort(entries.begin(), entries.end(), by_date);
-
-  std::vector<int64_t> gaps;
-  gaps.reserve(entries.size() - 1);
-  for (size_t i = 1; i < entries.size(); ++i) {
-    if (auto gap = days_between(entries[i - 1]->date, entries[i]->date)) gaps.push_back(*gap);
-  }
-  if (gaps.empty()) return std::nullopt;
-
+std::optional<Recurring> RecurringDetector::score(const Group& group) const {
+  if (group.rows < 2) return std::nullopt;
   int64_t sum = 0;
-  for (int64_t g : gaps) sum += g;
-  const int64_t count = static_cast<int64_t>(gaps.size());
+  int64_t count = 0;
+  group.for_each_gap(day_numbers_, [&](int64_t gap) {
+    sum += gap;
+    ++count;
+  });
+  if (count == 0) return std::nullopt;
   const int64_t mean = sum / count;
   const IntervalClass* cls = interval_class(mean);
   if (cls == nullptr) return std::nullopt;
 
   double squares = 0;
-  for (int64_t g : gaps) squares += static_cast<double>((g - mean) * (g - mean));
+  group.for_each_gap(day_numbers_, [&](int64_t gap) { squares += static_cast<double>((gap - mean) * (gap - mean)); });
   const double sd = std::sqrt(squares / static_cast<double>(count));
   const double cv = sd / static_cast<double>(mean);
-  const double n = static_cast<double>(entries.size());
+  const double n = static_cast<double>(group.rows);
   double confidence = cls->base_confidence * (1.0 - 0.3 * std::min(cv, 1.0)) + std::min(0.05 * n, 0.2);
   confidence = std::max(std::min(confidence, 1.0), 0.1);
 
-  double amount_sum = 0;
-  for (const DetectRow* e : entries) amount_sum += e->amount;
-
   Recurring r;
   r.desc_pattern = group.pattern;
-  r.category =
-      most_frequent<std::string_view>(entries, [](const DetectRow* e) { return std::string_view(e->category); });
-  r.avg_amount = amount_sum / n;
+  r.category = categories_.text(most_frequent(group.categories));
+  r.avg_amount = group.amount_sum / n;
   r.type = group.type;
   r.interval_days = cls->interval_days;
-  r.last_seen = entries.back()->date;
+  r.last_seen = dates_.text(group.runs.back().date);
   r.next_expected = add_days_to_date(r.last_seen, cls->interval_days);
   r.confidence = confidence;
   r.active = true;
-  r.account_id = most_frequent<int64_t>(entries, [](const DetectRow* e) { return e->account_id; });
+  r.account_id = most_frequent(group.accounts);
   return r;
 }
-
-}  // namespace
 
 std::string detection_window_start(TimePoint now) { return utc_date(now - std::chrono::seconds(31'536'000)); }
 
@@ -218,32 +246,50 @@ std::string description_pattern(std::string_view desc) {
   return kept_words(letters_and_spaces(full_lower(desc)));
 }
 
-std::vector<Recurring> detect_recurrings(const std::vector<DetectRow>& rows) {
+RecurringDetector::RecurringDetector() = default;
+RecurringDetector::~RecurringDetector() = default;
+
+void RecurringDetector::add(const DetectRow& row) {
   // Key: pattern, NUL, type. A pattern holds only letters and spaces, so the first NUL is the
   // boundary and no two (pattern, type) pairs share a key.
-  std::unordered_map<std::string, size_t> index;
-  std::vector<Group> groups;
-  std::string key;
-  for (const DetectRow& row : rows) {
-    std::string pattern = description_pattern(row.desc);
-    key.assign(pattern);
-    key += '\0';
-    key += row.type;
-    auto [it, inserted] = index.try_emplace(key, groups.size());
-    if (inserted) groups.push_back(Group{std::move(pattern), row.type, {}});
-    groups[it->second].entries.push_back(&row);
+  std::string pattern = description_pattern(row.desc);
+  key_.assign(pattern);
+  key_ += '\0';
+  key_ += row.type;
+  auto [it, inserted] = index_.try_emplace(key_, groups_.size());
+  if (inserted) {
+    groups_.emplace_back();
+    groups_.back().pattern = std::move(pattern);
+    groups_.back().type = row.type;
   }
+  const uint32_t date = dates_.id(row.date);
+  if (date == day_numbers_.size()) day_numbers_.push_back(parse_date_days(row.date));
+  groups_[it->second].add(date, categories_.id(row.category), row.amount, row.account_id);
+}
 
-  std::vector<Recurring> candidates;
-  for (Group& group : groups) {
-    if (auto candidate = score_group(group)) candidates.push_back(std::move(*candidate));
+std::vector<Recurring> RecurringDetector::candidates() {
+  std::vector<Recurring> found;
+  for (const Group& group : groups_) {
+    if (auto candidate = score(group)) found.push_back(std::move(*candidate));
   }
-  std::sort(candidates.begin(), candidates.end(), [](const Recurring& a, const Recurring& b) {
+  std::sort(found.begin(), found.end(), [](const Recurring& a, const Recurring& b) {
     if (a.confidence != b.confidence) return a.confidence > b.confidence;
     if (a.desc_pattern != b.desc_pattern) return a.desc_pattern < b.desc_pattern;
     return a.type < b.type;
   });
-  return candidates;
+  return found;
+}
+
+std::vector<Recurring> detect_recurrings(const std::vector<DetectRow>& rows) {
+  // In date order, rows of one date as they came (the query's order needs no sorting).
+  std::vector<const DetectRow*> ordered;
+  ordered.reserve(rows.size());
+  for (const DetectRow& row : rows) ordered.push_back(&row);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const DetectRow* a, const DetectRow* b) { return a->date < b->date; });
+  RecurringDetector detector;
+  for (const DetectRow* row : ordered) detector.add(*row);
+  return detector.candidates();
 }
 
 }  // namespace morvane::finance

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "finance/dates.h"
@@ -38,7 +41,45 @@ std::string letters_and_spaces(std::string_view text);
 // space: "Miete Wohnung 12/2024" gives "miete wohnung", "12345" the empty pattern.
 std::string description_pattern(std::string_view desc);
 
-// The candidates, most certain first. `rows` should be in ascending date order (the query's).
+// Takes the rows one at a time, as the query yields them, in ascending date order (byte order of
+// the date texts), and keeps no row: each adds to its group's sums at once, so the memory it
+// needs does not grow with the rows (dates and categories are kept once each).
+class RecurringDetector {
+ public:
+  RecurringDetector();
+  ~RecurringDetector();
+  void add(const DetectRow& row);
+  // The candidates, most certain first.
+  std::vector<Recurring> candidates();
+
+ private:
+  // Each distinct text once, numbered in the order first seen.
+  class TextTable {
+   public:
+    uint32_t id(std::string_view text);
+    const std::string& text(uint32_t id) const { return *texts_[id]; }
+    size_t size() const { return texts_.size(); }
+
+   private:
+    struct Hash {
+      using is_transparent = void;
+      size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids_;
+    std::vector<const std::string*> texts_;
+  };
+  struct Group;
+  std::optional<Recurring> score(const Group& group) const;
+
+  TextTable dates_;
+  std::vector<std::optional<int64_t>> day_numbers_;  // of each date, by its number
+  TextTable categories_;
+  std::unordered_map<std::string, size_t> index_;
+  std::vector<Group> groups_;
+  std::string key_;
+};
+
+// The candidates of `rows`, in any order, most certain first.
 std::vector<Recurring> detect_recurrings(const std::vector<DetectRow>& rows);
 
 }  // namespace morvane::finance

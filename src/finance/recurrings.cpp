@@ -21,15 +21,16 @@ Result<int64_t> insert(store::Statement& stmt, const Recurring& r) {
 
 }  // namespace
 
-Result<std::vector<Recurring>> recurrings_get_all(store::Connection& conn) {
-  return conn.query<Recurring>(
+Result<QueryRows<Recurring>> recurrings_get_all(store::Connection& conn) {
+  auto rows = conn.prepare(
       "SELECT id, desc_pattern, category, avg_amount, type, interval_days, last_seen, next_expected, confidence, "
       "active, account_id, paused_until\n"
-      "         FROM recurrings ORDER BY confidence DESC",
-      {}, [](store::Row& r) {
-        return Recurring{r.i64(0),  r.text(1), r.text(2), r.f64(3),      r.text(4), r.i32(5),
-                         r.text(6), r.text(7), r.f64(8),  r.i32(9) != 0, r.i64(10), r.opt_text(11)};
-      });
+      "         FROM recurrings ORDER BY confidence DESC");
+  if (!rows.ok()) return rows.error();
+  return QueryRows<Recurring>(std::move(*rows), [](store::Row& r, Recurring& out) {
+    out = Recurring{r.i64(0),  r.text(1), r.text(2), r.f64(3),      r.text(4), r.i32(5),
+                    r.text(6), r.text(7), r.f64(8),  r.i32(9) != 0, r.i64(10), r.opt_text(11)};
+  });
 }
 
 Result<Recurring> recurrings_add(store::Connection& conn, Recurring recurring) {
@@ -81,12 +82,21 @@ Result<void> recurrings_delete(store::Connection& conn, int64_t id) {
 }
 
 Result<std::vector<Recurring>> recurrings_detect(store::Connection& conn) {
-  auto rows = conn.query<DetectRow>(
-      "SELECT date, desc, category, amount, type, account_id FROM tx WHERE date >= ?1 ORDER BY date ASC",
-      {detection_window_start(store::clock_now())},
-      [](store::Row& r) { return DetectRow{r.text(0), r.text(1), r.text(2), r.f64(3), r.text(4), r.i64(5)}; });
+  auto rows =
+      conn.prepare("SELECT date, desc, category, amount, type, account_id FROM tx WHERE date >= ?1 ORDER BY date ASC");
   if (!rows.ok()) return rows.error();
-  return detect_recurrings(*rows);
+  const std::string since = detection_window_start(store::clock_now());
+  const store::SqlValue params[] = {since};
+  // Rows go into their groups as the query yields them; a row that does not read fails the
+  // command before any candidate is made.
+  RecurringDetector detector;
+  DetectRow row;
+  auto read = rows->for_each_row(params, [&](store::Row& r) {
+    row = DetectRow{r.text(0), r.text(1), r.text(2), r.f64(3), r.text(4), r.i64(5)};
+    if (!r.error()) detector.add(row);
+  });
+  if (!read.ok()) return read.error();
+  return detector.candidates();
 }
 
 }  // namespace morvane::finance

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "base/result.h"
+#include "finance/query_rows.h"
 #include "finance/records.h"
 #include "store/db.h"
 
 namespace morvane::finance {
 
-// Highest confidence first.
-Result<std::vector<Recurring>> recurrings_get_all(store::Connection& conn);
+// Highest confidence first; the rows are read as the reply is written.
+Result<QueryRows<Recurring>> recurrings_get_all(store::Connection& conn);
 // Stored with confidence 1.0 and as active; an empty `last_seen` is today's UTC date, an empty
 // `next_expected` that date plus the interval.
 Result<Recurring> recurrings_add(store::Connection& conn, Recurring recurring);

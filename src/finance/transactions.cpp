@@ -4,13 +4,31 @@
 
 namespace morvane::finance {
 
-Tx tx_from_row(store::Row& r) {
-  return Tx{r.i64(0), r.text(1), r.text(2), r.text(3), r.f64(4), r.text(5), r.i64(6), r.opt_i64(7).value_or(0)};
+void read_tx_row(store::Row& r, Tx& tx) {
+  tx.id = r.i64(0);
+  tx.date = r.text(1);
+  tx.desc = r.text(2);
+  tx.category = r.text(3);
+  tx.amount = r.f64(4);
+  tx.type = r.text(5);
+  tx.account_id = r.i64(6);
+  tx.goal_id = r.opt_i64(7).value_or(0);
 }
 
-Result<std::vector<Tx>> get_all_tx(store::Connection& conn) {
-  return conn.query<Tx>("SELECT id,date,desc,category,amount,type,account_id,goal_id FROM tx ORDER BY date DESC", {},
-                        tx_from_row);
+Tx tx_from_row(store::Row& r) {
+  Tx tx;
+  read_tx_row(r, tx);
+  return tx;
+}
+
+Result<QueryRows<Tx>> get_all_tx(store::Connection& conn) {
+  // The count only sizes the reply's text; the list is whatever the query yields.
+  auto count = conn.query_row<int64_t>("SELECT count(*) FROM tx", {}, [](store::Row& r) { return r.i64(0); });
+  auto rows = conn.prepare("SELECT id,date,desc,category,amount,type,account_id,goal_id FROM tx ORDER BY date DESC");
+  if (!rows.ok()) return rows.error();
+  std::optional<size_t> expected;
+  if (count.ok() && *count >= 0) expected = static_cast<size_t>(*count);
+  return QueryRows<Tx>(std::move(*rows), read_tx_row, expected);
 }
 
 Result<Tx> add_tx(store::Connection& conn, Tx tx) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "finance/query_rows.h"
 #include "finance/records.h"
 #include "store/db.h"
 
@@ -13,9 +14,11 @@ namespace morvane::finance {
 
 // Columns id, date, desc, category, amount, type, account_id, goal_id (NULL read as 0).
 Tx tx_from_row(store::Row& row);
+void read_tx_row(store::Row& row, Tx& tx);
 
-// Newest date first; equal dates in the order the database yields them.
-Result<std::vector<Tx>> get_all_tx(store::Connection& conn);
+// Newest date first; equal dates in the order the database yields them. The rows are read as the
+// reply is written.
+Result<QueryRows<Tx>> get_all_tx(store::Connection& conn);
 // The argument with the new row's id; its own id is not used.
 Result<Tx> add_tx(store::Connection& conn, Tx tx);
 // The argument unchanged, or "Keine Transaktion mit ID {id} gefunden." when no row has its id.

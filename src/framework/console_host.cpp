@@ -18,11 +18,19 @@ constexpr char kNoTrayText[] = "no tray icon";
 
 class ConsoleReplySink final : public ReplySink {
  public:
-  ConsoleReplySink(std::string id, LineWriter& writer) : id_(std::move(id)), writer_(writer) {}
+  ConsoleReplySink(std::string id, LineWriter& writer) : id_(std::move(id)), head_(ok_head(id_)), writer_(writer) {}
   void resolve(std::string json_text) override {
     if (answered_.exchange(true)) return;
     // An empty text is no JSON value; the reply for "nothing" is null.
     writer_.write(ok_line(id_, json_text.empty() ? "null" : json_text));
+  }
+  std::string reply_head() const override { return head_; }
+  // The reply written behind the head becomes the line itself.
+  void resolve_written(std::string buffer) override {
+    if (answered_.exchange(true)) return;
+    if (buffer.size() <= head_.size()) buffer = head_ + "null";
+    buffer += '}';
+    writer_.write(buffer);
   }
   void reject(std::string json_text) override {
     if (answered_.exchange(true)) return;
@@ -36,6 +44,7 @@ class ConsoleReplySink final : public ReplySink {
 
  private:
   std::string id_;
+  std::string head_;
   LineWriter& writer_;
   std::atomic<bool> answered_{false};
 };

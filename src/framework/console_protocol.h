@@ -57,6 +57,8 @@ std::optional<InputLine> parse_input_line(std::string_view line);
 MalformedLine too_long_line();
 
 std::string ok_line(std::string_view id, std::string_view reply_json);
+// What an ok line holds before the reply: ok_head(id) + reply + "}" is ok_line(id, reply).
+std::string ok_head(std::string_view id);
 std::string err_line(std::string_view id, std::string_view error_json);
 std::string bytes_line(std::string_view id, const std::vector<uint8_t>& bytes);
 std::string event_line(std::string_view name, std::string_view payload_json);

@@ -64,7 +64,7 @@ FacilityCommand answered_on_worker(SyncCommand body) {
 
 const nlohmann::json& args_of(const Invocation& invocation) {
   static const nlohmann::json empty = nlohmann::json::object();
-  const nlohmann::json& args = invocation.payload().json;
+  const nlohmann::json& args = invocation.payload().json();
   return args.is_object() ? args : empty;
 }
 

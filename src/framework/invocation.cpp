@@ -14,6 +14,28 @@ struct Invocation::Channel {
   bool claim() { return sink && !answered.exchange(true); }
 };
 
+const nlohmann::json& Payload::json() const {
+  if (!parsed_) {
+    // The text was checked when it was read; a text that does not parse reads as null.
+    json_ = nlohmann::json::parse(text_, nullptr, /*allow_exceptions=*/false);
+    parsed_ = true;
+  }
+  return json_;
+}
+
+void Payload::set_json(nlohmann::json value) {
+  json_ = std::move(value);
+  parsed_ = true;
+  has_text_ = false;
+  text_.clear();
+}
+
+void Payload::set_text(std::string json_text) {
+  text_ = std::move(json_text);
+  has_text_ = true;
+  parsed_ = false;
+}
+
 void ReplySink::resolve_bytes(std::vector<uint8_t> bytes) { resolve(json::string_text(base64_encode(bytes))); }
 
 Invocation::Invocation(std::string command, Payload payload, std::shared_ptr<ReplySink> sink, AppHandle* app,
@@ -36,6 +58,14 @@ Invocation::~Invocation() {
 
 void Invocation::resolve(std::string json_text) {
   if (channel_ && channel_->claim()) channel_->sink->resolve(std::move(json_text));
+}
+
+std::string Invocation::reply_buffer() const {
+  return channel_ && channel_->sink ? channel_->sink->reply_head() : std::string();
+}
+
+void Invocation::resolve_written(std::string buffer) {
+  if (channel_ && channel_->claim()) channel_->sink->resolve_written(std::move(buffer));
 }
 
 void Invocation::resolve_bytes(std::vector<uint8_t> bytes) {

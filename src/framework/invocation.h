@@ -14,11 +14,28 @@ namespace morvane::framework {
 
 class AppHandle;
 
-// Normally the JSON object of arguments; in rare cases a raw byte body instead of JSON.
-struct Payload {
+// Normally the JSON object of arguments; in rare cases a raw byte body instead of JSON. Arguments
+// that came as a request's text keep that text, and the parsed value is built from it only when
+// something asks for it: a long list of records is read straight from the text (json/text_args.h).
+// One thread at a time, like the invocation that holds it.
+class Payload {
+ public:
   bool is_raw_bytes = false;
-  nlohmann::json json = nlohmann::json::object();
   std::vector<uint8_t> bytes;
+
+  // The arguments as a parsed value: an empty object unless set.
+  const nlohmann::json& json() const;
+  void set_json(nlohmann::json value);
+  // Arguments as JSON text, which the caller has checked is one valid JSON value.
+  void set_text(std::string json_text);
+  // That text, or nullptr when the arguments were set as a parsed value.
+  const std::string* text() const { return has_text_ ? &text_ : nullptr; }
+
+ private:
+  mutable nlohmann::json json_ = nlohmann::json::object();
+  mutable bool parsed_ = true;
+  bool has_text_ = false;
+  std::string text_;
 };
 
 // The host's side of one call: receives the single answer as JSON text.
@@ -27,6 +44,11 @@ class ReplySink {
   virtual ~ReplySink() = default;
   virtual void resolve(std::string json_text) = 0;  // success; the text is the reply value
   virtual void reject(std::string json_text) = 0;   // failure; normally a JSON string
+  // What the host sends before a success value. resolve_written() takes a buffer that starts with
+  // this text and goes on with the value, so a long reply is never copied into the host's line.
+  // A sink without a head takes the value through resolve().
+  virtual std::string reply_head() const { return {}; }
+  virtual void resolve_written(std::string buffer) { resolve(std::move(buffer)); }
   // Success with a byte body (a file's content). Hosts that can carry bytes override this; the
   // fallback sends the Base64 text of the bytes as a JSON string.
   virtual void resolve_bytes(std::vector<uint8_t> bytes);
@@ -54,6 +76,10 @@ class Invocation {
 
   // Success with the exact JSON text of the reply value.
   void resolve(std::string json_text);
+  // A buffer to write the reply value into: it starts with what the host sends before the value.
+  // Hand it to resolve_written() once the value's JSON text is appended.
+  std::string reply_buffer() const;
+  void resolve_written(std::string buffer);
   // Success with a byte body, carried without a JSON array per byte.
   void resolve_bytes(std::vector<uint8_t> bytes);
   // Failure with an error text, sent as a JSON string holding it unchanged.

@@ -8,22 +8,18 @@ namespace morvane::framework {
 namespace {
 
 // U+2028 and U+2029 are valid inside JSON strings but were line ends in older JavaScript; as
-// escapes they mean the same in both.
-std::string as_script_literal(std::string_view json_text) {
-  std::string out;
-  out.reserve(json_text.size());
-  for (size_t i = 0; i < json_text.size(); ++i) {
-    if (json_text.compare(i, 3, "\xE2\x80\xA8") == 0) {
-      out += "\\u2028";
-      i += 2;
-    } else if (json_text.compare(i, 3, "\xE2\x80\xA9") == 0) {
-      out += "\\u2029";
-      i += 2;
-    } else {
-      out += json_text[i];
-    }
+// escapes they mean the same in both. Everything else is appended as it stands, in runs.
+void append_script_literal(std::string& out, std::string_view json_text) {
+  size_t plain = 0;
+  for (size_t i = json_text.find('\xE2'); i != std::string_view::npos; i = json_text.find('\xE2', i + 1)) {
+    const bool line = json_text.compare(i, 3, "\xE2\x80\xA8") == 0;
+    if (!line && json_text.compare(i, 3, "\xE2\x80\xA9") != 0) continue;
+    out.append(json_text, plain, i - plain);
+    out += line ? "\\u2028" : "\\u2029";
+    plain = i + 3;
+    i += 2;
   }
-  return out;
+  out.append(json_text, plain);
 }
 
 constexpr char kBridge[] = R"JS((function () {
@@ -131,10 +127,12 @@ const std::string& page_bridge_script() {
 // reads a script of that form with its JSON parser instead of the full script parser, several
 // times faster for a large reply (a list of 50,000 bookings).
 std::string reply_script(std::string_view id, bool ok, std::string_view json_text) {
-  std::string out = "window.__MORVANE__.__settle([";
+  std::string out;
+  out.reserve(48 + id.size() + json_text.size());
+  out += "window.__MORVANE__.__settle([";
   out += id;
   out += ok ? ",true," : ",false,";
-  out += as_script_literal(json_text.empty() ? "null" : json_text);
+  append_script_literal(out, json_text.empty() ? "null" : json_text);
   out += "]);";
   return out;
 }
@@ -150,9 +148,9 @@ std::string reply_bytes_script(std::string_view id, const std::vector<uint8_t>& 
 
 std::string event_script(std::string_view name, std::string_view payload_json) {
   std::string out = "window.__MORVANE__.__deliver([";
-  out += as_script_literal(json::string_text(name));
+  append_script_literal(out, json::string_text(name));
   out += ',';
-  out += as_script_literal(payload_json.empty() ? "null" : payload_json);
+  append_script_literal(out, payload_json.empty() ? "null" : payload_json);
   out += "]);";
   return out;
 }

@@ -59,8 +59,7 @@ bool read_object(TextReader& in, R& record) {
   bool complete = true;
   size_t i = 0;
   for_each_field<R>([&](const auto& f) {
-    if (complete && !seen[i] && f.absent == Absent::kRequired)
-      complete = in.fail("missing field `" + std::string(f.key) + "`");
+    if (complete && !seen[i] && f.absent == Absent::kRequired) complete = in.fail(missing_field_text(f.key));
     ++i;
   });
   return complete;
@@ -84,7 +83,7 @@ bool read_array(TextReader& in, R& record) {
       }
     }
     if (ended && ok && f.absent != Absent::kInitial)
-      ok = in.fail("invalid length " + std::to_string(i) + ", expected " + struct_with_elements_text<R>());
+      ok = in.fail(invalid_length_text(i, struct_with_elements_text<R>()));
     ++i;
   });
   if (!ok) return false;

@@ -52,35 +52,57 @@ bool TextReader::fail_with_type(const std::string& found, std::string_view wante
   return fail(invalid_type_text(found, wanted));
 }
 
-bool TextReader::fail_invalid_type(std::string_view wanted) {
+bool TextReader::describe_next(std::string& found) {
   int c = peek();
   switch (c) {
     case kEnd:
       return fail_peeked("EOF while parsing a value");
     case 'n':
       take();
-      return read_literal("ull") && fail_with_type(kDescribeNull, wanted);
+      found = kDescribeNull;
+      return read_literal("ull");
     case 't':
       take();
-      return read_literal("rue") && fail_with_type(describe_bool(true), wanted);
+      found = describe_bool(true);
+      return read_literal("rue");
     case 'f':
       take();
-      return read_literal("alse") && fail_with_type(describe_bool(false), wanted);
+      found = describe_bool(false);
+      return read_literal("alse");
     case '"': {
       take();
       std::string text;
-      return read_string_body(&text) && fail_with_type(describe_string(text), wanted);
+      if (!read_string_body(&text)) return false;
+      found = describe_string(text);
+      return true;
     }
     case '[':
-      return fail_with_type(kDescribeSequence, wanted);
+      found = kDescribeSequence;
+      return skip_value();
     case '{':
-      return fail_with_type(kDescribeMap, wanted);
+      found = kDescribeMap;
+      return skip_value();
     default:
       break;
   }
-  if (!starts_number(c)) return fail_peeked("expected value");
   Number n;
-  return scan_number(n, true) && fail_with_type(describe(n), wanted);
+  if (!read_number(n)) return false;
+  found = describe(n);
+  return true;
+}
+
+bool TextReader::read_number(Number& out) {
+  if (!starts_number(peek())) return fail_peeked("expected value");
+  return scan_number(out, true);
+}
+
+bool TextReader::fail_invalid_type(std::string_view wanted) {
+  // An array or object is not read: the failure's position is its opening bracket.
+  int c = peek();
+  if (c == '[') return fail_with_type(kDescribeSequence, wanted);
+  if (c == '{') return fail_with_type(kDescribeMap, wanted);
+  std::string found;
+  return describe_next(found) && fail_with_type(found, wanted);
 }
 
 bool TextReader::read_i64(int64_t& out) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "json/json_error.h"
 
@@ -22,7 +23,12 @@ class TextReader {
  public:
   static constexpr int kEnd = -1;
 
-  explicit TextReader(std::string_view text) : text_(text) {}
+  // What a skipped number is checked for: its syntax only, or also that a double can hold it, as
+  // a JSON parser that builds the value would insist.
+  enum class SkippedNumbers { kSyntax, kRange };
+
+  explicit TextReader(std::string_view text, SkippedNumbers skipped = SkippedNumbers::kSyntax)
+      : text_(text), skipped_numbers_(skipped) {}
 
   bool failed() const { return error_.has_value(); }
   const JsonError& error() const { return *error_; }
@@ -48,6 +54,29 @@ class TextReader {
   // Reads whatever value comes next, checking only its syntax, and drops it.
   bool skip_value();
 
+  // A number as a parsed value holds it: a whole number that fits 64 bits as unsigned (or signed
+  // when negative), every other number as a double.
+  struct Number {
+    enum class Kind { kUnsigned, kSigned, kFloat } kind = Kind::kUnsigned;
+    uint64_t u = 0;
+    int64_t i = 0;
+    double f = 0;
+    double as_double() const {
+      return kind == Kind::kUnsigned ? static_cast<double>(u) : kind == Kind::kSigned ? static_cast<double>(i) : f;
+    }
+  };
+  static bool starts_number(int c) { return c == '-' || (c >= '0' && c <= '9'); }
+  // The number that comes next (its first byte must start one).
+  bool read_number(Number& out);
+
+  // Reads the next value, whatever its kind, and describes it as the invalid-type texts do
+  // ("integer `5`", "string \"x\"", "map"); an array or an object is skipped whole. Fails only
+  // on a syntax error.
+  bool describe_next(std::string& found);
+
+  // The offset of the next byte to read; after peek(), where the next value starts.
+  size_t position() const { return pos_; }
+
   // Reads the value that stands where `wanted` was due and fails with its description.
   bool fail_invalid_type(std::string_view wanted);
 
@@ -55,6 +84,18 @@ class TextReader {
   // false once the closing "}" is taken. `first` is true for the first call of an object.
   bool next_key(bool first, bool& more, std::string& key);
   bool take_colon();
+  // After an object's "{" was taken: calls visit(key) for each member, the reader standing before
+  // the member's value, which visit must read. False on a syntax error or when visit returns false.
+  template <class Visit>
+  bool for_each_member(Visit&& visit) {
+    std::string key;
+    for (bool first = true;; first = false) {
+      bool more = false;
+      if (!next_key(first, more, key)) return false;
+      if (!more) return true;
+      if (!take_colon() || !visit(std::as_const(key))) return false;
+    }
+  }
 
   // Array elements, after its "[" was taken: `more` true with the element next, or false once the
   // closing "]" is taken.
@@ -66,15 +107,6 @@ class TextReader {
   bool finish();
 
  private:
-  static bool starts_number(int c) { return c == '-' || (c >= '0' && c <= '9'); }
-
-  struct Number {
-    enum class Kind { kUnsigned, kSigned, kFloat } kind = Kind::kUnsigned;
-    uint64_t u = 0;
-    int64_t i = 0;
-    double f = 0;
-  };
-
   bool scan_number(Number& out, bool convert);
   bool read_string_body(std::string* out);  // after the opening quote; out null when skipping
   bool read_hex4(uint32_t& out);
@@ -84,6 +116,7 @@ class TextReader {
   bool fail_with_type(const std::string& found, std::string_view wanted);
 
   std::string_view text_;
+  SkippedNumbers skipped_numbers_;
   size_t pos_ = 0;
   std::optional<JsonError> error_;
 };

@@ -54,7 +54,9 @@ bool TextReader::scan_number(Number& out, bool convert) {
   } else {
     return fail_peeked("invalid number");
   }
+  const size_t whole_digits = pos_ - start - (negative ? 1 : 0);
   bool is_float = false;
+  bool has_exponent = false;
   if (at() == '.') {
     ++pos_;
     if (at() == kEnd) return fail("EOF while parsing a value");
@@ -69,8 +71,11 @@ bool TextReader::scan_number(Number& out, bool convert) {
     if (!is_digit(at())) return fail_peeked("invalid number");
     while (is_digit(at())) ++pos_;
     is_float = true;
+    has_exponent = true;
   }
-  if (!convert) return true;
+  // Without an exponent only a number of more than 308 whole digits is beyond every double.
+  const bool may_overflow = has_exponent || whole_digits > 308;
+  if (!convert && !(skipped_numbers_ == SkippedNumbers::kRange && may_overflow)) return true;
 
   std::string_view token = text_.substr(start, pos_ - start);
   if (!is_float) {

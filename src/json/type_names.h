@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace morvane::json {
 
@@ -16,6 +17,23 @@ inline constexpr const char* kU32 = "u32";
 inline constexpr const char* kU64 = "u64";  // counts
 inline constexpr const char* kF64 = "f64";
 inline constexpr const char* kU8 = "u8";  // bytes
+
+// The short name of an integer type.
+template <class T>
+constexpr const char* integer_type_name() {
+  if constexpr (std::is_same_v<T, int64_t>) {
+    return kI64;
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    return kI32;
+  } else if constexpr (std::is_same_v<T, uint32_t>) {
+    return kU32;
+  } else if constexpr (std::is_same_v<T, uint64_t>) {
+    return kU64;
+  } else {
+    static_assert(std::is_same_v<T, uint8_t>, "no short name for this integer type");
+    return kU8;
+  }
+}
 
 // "null", "boolean `true`", "integer `5`", "floating point `2.5`", "string \"a\\tb\"", "sequence", "map".
 std::string describe_value(const nlohmann::json& value);

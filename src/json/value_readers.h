@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,8 +32,27 @@ inline constexpr const char* kWantSequence = "a sequence";
 
 std::string invalid_type_text(std::string_view found, std::string_view wanted);
 std::string invalid_value_text(std::string_view found, std::string_view wanted);
+// "missing field `{key}`" and "invalid length {length}, expected {expectation}", the record readers'.
+std::string missing_field_text(std::string_view key);
+std::string invalid_length_text(size_t length, std::string_view expectation);
 // The invalid-type detail for `value` met where `wanted` was due.
 CommandError invalid_type(const nlohmann::json& value, std::string_view wanted);
+
+// A whole number in T's range, or "invalid value: integer `{n}`, expected {T's name}". A parsed
+// value holds a whole number as unsigned when it is not negative, else as signed; both are taken.
+template <class T>
+Result<T> whole_as(uint64_t n) {
+  if (n > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+    return CommandError{invalid_value_text(describe_uint(n), integer_type_name<T>())};
+  return static_cast<T>(n);
+}
+template <class T>
+Result<T> whole_as(int64_t n) {
+  if (n >= 0) return whole_as<T>(static_cast<uint64_t>(n));
+  if (n < static_cast<int64_t>(std::numeric_limits<T>::min()))
+    return CommandError{invalid_value_text(describe_int(n), integer_type_name<T>())};
+  return static_cast<T>(n);
+}
 
 Result<int64_t> read_i64(const nlohmann::json& value);         // expected i64
 Result<int32_t> read_i32(const nlohmann::json& value);         // expected i32
@@ -94,14 +114,14 @@ Result<R> record_from_array(const nlohmann::json::array_t& elements) {
           error = read.error();
         }
       } else if (f.absent != Absent::kInitial) {
-        error = CommandError{"invalid length " + std::to_string(i) + ", expected " + struct_with_elements_text<R>()};
+        error = CommandError{invalid_length_text(i, struct_with_elements_text<R>())};
       }
     }
     ++i;
   });
   if (error) return *error;
   if (elements.size() > kFieldCount<R>)
-    return CommandError{"invalid length " + std::to_string(elements.size()) + ", expected fewer elements in array"};
+    return CommandError{invalid_length_text(elements.size(), "fewer elements in array")};
   return record;
 }
 
@@ -130,8 +150,7 @@ Result<R> record_from_json(const nlohmann::json& value) {
   if (error) return *error;
   size_t i = 0;
   for_each_field<R>([&](const auto& f) {
-    if (!error && !seen[i] && f.absent == Absent::kRequired)
-      error = CommandError{"missing field `" + std::string(f.key) + "`"};
+    if (!error && !seen[i] && f.absent == Absent::kRequired) error = CommandError{missing_field_text(f.key)};
     ++i;
   });
   if (error) return *error;

@@ -2,8 +2,13 @@
 // booleans, whole numbers, doubles, optionals (none as null), lists (arrays in their order),
 // parsed JSON values, secrets (as the string they hold), and records in their field order
 // (record_fields.h). Compact: no white space. Only profiles.json uses the pretty form.
+//
+// Every list goes through one ListWriter, whether its elements stand in a vector or come one by
+// one from an ElementStream (the rows of a query, read while the reply is written).
 #pragma once
 
+#include <array>
+#include <concepts>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/result.h"
 #include "base/secret_string.h"
 #include "json/object_writer.h"
 #include "json/record_fields.h"
@@ -23,10 +29,86 @@ namespace morvane::json {
 template <class T>
 void write_json(std::string& out, const T& value);
 
+// What stands before each field's value in the compact form: {"id": before the first, ,"date":
+// before the others. Made once per record type.
+template <Record R>
+const std::array<std::string, kFieldCount<R>>& field_openers() {
+  static const std::array<std::string, kFieldCount<R>> openers = [] {
+    std::array<std::string, kFieldCount<R>> texts;
+    size_t i = 0;
+    for_each_field<R>([&](const auto& f) {
+      texts[i] += i == 0 ? '{' : ',';
+      write_string(texts[i], f.key);
+      texts[i] += ':';
+      ++i;
+    });
+    return texts;
+  }();
+  return openers;
+}
+
 template <Record R>
 void write_record(std::string& out, const R& record) {
-  ObjectWriter w(out);
-  for_each_field<R>([&](const auto& f) { write_json(w.key(f.key), record.*(f.member)); });
+  static_assert(kFieldCount<R> > 0, "a record has fields");
+  const auto& openers = field_openers<R>();
+  size_t i = 0;
+  for_each_field<R>([&](const auto& f) {
+    out += openers[i++];
+    write_json(out, record.*(f.member));
+  });
+  out += '}';
+}
+
+// A JSON array written element by element: "[", the elements separated by ",", then "]" when the
+// writer goes out of scope.
+class ListWriter {
+ public:
+  explicit ListWriter(std::string& out) : out_(out), start_(out.size()) { out_ += '['; }
+  ~ListWriter() { out_ += ']'; }
+  ListWriter(const ListWriter&) = delete;
+  ListWriter& operator=(const ListWriter&) = delete;
+
+  // The list will hold about `count` elements: once the first ones show how long an element is,
+  // the text reserves room for the rest, so a long reply is not copied as it grows. Room that is
+  // never written is never touched.
+  void expect(size_t count) { expected_ = count; }
+
+  template <class T>
+  void add(const T& element) {
+    if (added_ > 0) out_ += ',';
+    write_json(out_, element);
+    if (++added_ == kSample && expected_ > kSample) {
+      size_t per_element = (out_.size() - start_) / kSample + 1;
+      out_.reserve(out_.size() + per_element * (expected_ - kSample) / 8 * 9 + 16);
+    }
+  }
+
+ private:
+  static constexpr size_t kSample = 64;
+  std::string& out_;
+  size_t start_;
+  size_t added_ = 0;
+  size_t expected_ = 0;
+};
+
+// Elements handed out one by one by for_each(visit), which fails with the first error met on the
+// way (a row that does not read); expected_count() is how many there will be, when known.
+template <class S>
+concept ElementStream = requires(S& stream) {
+  typename S::value_type;
+  { stream.expected_count() } -> std::convertible_to<std::optional<size_t>>;
+  {
+    stream.for_each([](const typename S::value_type&) {})
+    } -> std::same_as<Result<void>>;
+};
+
+// The stream's elements as a JSON array. On failure `out` holds part of the list; the caller
+// drops it.
+template <ElementStream S>
+Result<void> write_stream(std::string& out, S& stream) {
+  ListWriter list(out);
+  if (auto count = stream.expected_count()) list.expect(*count);
+  return stream.for_each([&](const typename S::value_type& element) { list.add(element); });
 }
 
 template <class T>
@@ -52,14 +134,9 @@ void write_json(std::string& out, const T& value) {
       write_null(out);
     }
   } else if constexpr (IsVector<T>::value) {
-    out += '[';
-    bool first = true;
-    for (const auto& element : value) {
-      if (!first) out += ',';
-      first = false;
-      write_json(out, element);
-    }
-    out += ']';
+    ListWriter list(out);
+    list.expect(value.size());
+    for (const auto& element : value) list.add(element);
   } else if constexpr (Record<T>) {
     write_record(out, value);
   } else {

@@ -1,5 +1,6 @@
 #include "json/writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -9,10 +10,15 @@
 
 namespace morvane::json {
 
+// Runs of characters that need no escape are appended whole: a description is mostly plain text.
 void write_string(std::string& out, std::string_view text) {
   out += '"';
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, plain, i - plain);
+    plain = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -35,16 +41,13 @@ void write_string(std::string& out, std::string_view text) {
       case '\r':
         out += "\\r";
         break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kLowerHexDigits[c >> 4];
-          out += kLowerHexDigits[c & 0xF];
-        } else {
-          out += ch;
-        }
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', kLowerHexDigits[c >> 4], kLowerHexDigits[c & 0xF]};
+        out.append(escape, sizeof escape);
+      }
     }
   }
+  out.append(text, plain);
   out += '"';
 }
 
@@ -58,47 +61,60 @@ void write_double(std::string& out, double value) {
     return;
   }
   // Shortest round-trip digits in scientific form: "d.ddde±x".
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-  size_t e_pos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e_pos))
-    if (c != '.') digits += c;
-  int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+  char sci[32];
+  char* sci_end = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific).ptr;
+  const char* e_pos = std::find(sci, sci_end, 'e');
+  char digits[24];
+  size_t count = 0;
+  for (const char* p = sci; p != e_pos; ++p) {
+    if (*p != '.') digits[count++] = *p;
+  }
+  int exponent = 0;
+  std::from_chars(e_pos + (e_pos[1] == '+' ? 2 : 1), sci_end, exponent);
 
-  if (value < 0) out += '-';
+  char text[48];
+  char* at = text;
+  auto put = [&](const char* from, size_t n) { at = std::copy_n(from, n, at); };
+  if (value < 0) *at++ = '-';
   if (exponent >= -5 && exponent <= 15) {
     if (exponent >= 0) {
       size_t int_len = static_cast<size_t>(exponent) + 1;
-      if (digits.size() <= int_len) {
-        out += digits;
-        out.append(int_len - digits.size(), '0');
-        out += ".0";
+      if (count <= int_len) {
+        put(digits, count);
+        at = std::fill_n(at, int_len - count, '0');
+        put(".0", 2);
       } else {
-        out.append(digits, 0, int_len);
-        out += '.';
-        out.append(digits, int_len);
+        put(digits, int_len);
+        *at++ = '.';
+        put(digits + int_len, count - int_len);
       }
     } else {
-      out += "0.";
-      out.append(static_cast<size_t>(-exponent - 1), '0');
-      out += digits;
+      put("0.", 2);
+      at = std::fill_n(at, -exponent - 1, '0');
+      put(digits, count);
     }
-    return;
+  } else {
+    *at++ = digits[0];
+    if (count > 1) {
+      *at++ = '.';
+      put(digits + 1, count - 1);
+    }
+    *at++ = 'e';
+    *at++ = exponent < 0 ? '-' : '+';
+    at = std::to_chars(at, text + sizeof text, std::abs(exponent)).ptr;
   }
-  out += digits[0];
-  if (digits.size() > 1) {
-    out += '.';
-    out.append(digits, 1);
-  }
-  out += 'e';
-  out += exponent < 0 ? '-' : '+';
-  out += std::to_string(std::abs(exponent));
+  out.append(text, static_cast<size_t>(at - text));
 }
 
-void write_int(std::string& out, int64_t value) { out += std::to_string(value); }
-void write_uint(std::string& out, uint64_t value) { out += std::to_string(value); }
+void write_int(std::string& out, int64_t value) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+void write_uint(std::string& out, uint64_t value) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
 
 namespace {
 

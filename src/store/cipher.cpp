@@ -1,6 +1,9 @@
 #include "store/cipher.h"
 
 #include <sodium.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace morvane::store {
 namespace {
@@ -45,7 +48,14 @@ Result<Connection> open_keyed(const std::filesystem::path& path, const SecretStr
   if (auto probe = conn->execute_batch(kProbeSql); !probe.ok()) {
     return CommandError{probe.error().text, ErrorKind::kWrongKey};
   }
-  if (auto cache = conn->execute_batch("PRAGMA cache_size = -" + std::to_string(kCacheKiB) + ";"); !cache.ok()) {
+  // The page cache holds the whole file with room to grow, so that no page is decrypted twice in a
+  // session however large the database: never less than kCacheKiB, at most a quarter of memory.
+  auto bytes = conn->query_row<int64_t>("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size;", {},
+                                        [](Row& r) { return r.i64(0); });
+  if (!bytes.ok()) return bytes.error();
+  const int64_t memory_kib = static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 4 / 1024;
+  const int64_t cache_kib = std::max<int64_t>(kCacheKiB, std::min(*bytes / 1024 / 4 * 5, memory_kib));
+  if (auto cache = conn->execute_batch("PRAGMA cache_size = -" + std::to_string(cache_kib) + ";"); !cache.ok()) {
     return cache.error();
   }
   return conn;

@@ -70,6 +70,9 @@ constexpr std::array<std::string_view, 13> kMigrations = {
     "ALTER TABLE recurrings ADD COLUMN paused_until TEXT;",
 };
 
+constexpr std::string_view kIndexCategoryTotals =
+    "CREATE INDEX IF NOT EXISTS idx_tx_category_totals ON tx(category, type, amount);";
+
 constexpr std::string_view kInsertDefaultAccount =
     "INSERT INTO accounts (name, bank, account_type, color, is_default, created_at) VALUES ('Hauptkonto', '', "
     "'checking', '#4f7cff', 1, datetime('now'))";
@@ -110,6 +113,12 @@ Result<void> run_migrations(Connection& conn, MigrationSet set) {
 }
 
 Result<void> ensure_default_account(Connection& conn, DefaultAccount mode) {
+  // The category list sums every transaction by category and type: with this index it reads the
+  // index alone, never the table. Every path that makes or opens a profile database passes here,
+  // so a database of an older version gains it at its next unlock.
+  if (auto indexed = unless_storage_failed(conn, conn.execute_batch(kIndexCategoryTotals)); !indexed.ok()) {
+    return indexed;
+  }
   if (mode == DefaultAccount::kInsertAlways) return unless_storage_failed(conn, conn.execute(kInsertDefaultAccount));
   auto count = count_accounts(conn);
   if (auto counted = unless_storage_failed(conn, count); !counted.ok()) return counted;

@@ -17,14 +17,24 @@ namespace {
 using testing::call_command;
 using testing::FakeApp;
 
-// What reading `key` as T from `payload` gives: the value's reply text, or "error: " + the text.
 template <class T>
-std::string outcome(const char* command, const char* key, const char* payload) {
-  framework::Payload p;
-  p.json = nlohmann::json::parse(payload);
-  framework::Invocation invocation(command, std::move(p), nullptr, nullptr);
+std::string outcome_of(const char* command, const char* key, framework::Payload payload) {
+  framework::Invocation invocation(command, std::move(payload), nullptr, nullptr);
   Result<T> read = read_arg<T>(invocation, key);
   return read.ok() ? json::json_text(read.value()) : "error: " + read.error().text;
+}
+
+// What reading `key` as T from `payload` gives: the value's reply text, or "error: " + the text.
+// The same from the parsed payload as from its text, as the console hands it over.
+template <class T>
+std::string outcome(const char* command, const char* key, const char* payload) {
+  framework::Payload parsed;
+  parsed.set_json(nlohmann::json::parse(payload));
+  framework::Payload text;
+  text.set_text(payload);
+  std::string from_value = outcome_of<T>(command, key, std::move(parsed));
+  std::string from_text = outcome_of<T>(command, key, std::move(text));
+  return from_value == from_text ? from_value : "the value gives " + from_value + ", the text " + from_text;
 }
 
 using Outcome = std::string (*)(const char*, const char*, const char*);
@@ -124,6 +134,18 @@ const ArgCase kArgCases[] = {
     {"record_list_bad_element", outcome<std::vector<finance::Recurring>>, "recurrings_save", "list", R"({"list":[7]})",
      "error: invalid args `list` for command `recurrings_save`: invalid type: integer `7`, expected struct "
      "Recurring"},
+    {"record_list_missing", outcome<std::vector<finance::Tx>>, "bulk_insert_tx", "list", R"({"lists":[]})",
+     "error: invalid args `list` for command `bulk_insert_tx`: command bulk_insert_tx missing required key list"},
+    {"record_list_payload_not_object", outcome<std::vector<finance::Tx>>, "bulk_insert_tx", "list", R"([{"list":[]}])",
+     "error: invalid args `list` for command `bulk_insert_tx`: command bulk_insert_tx missing required key list"},
+    {"record_list_repeated_key_last_counts", outcome<std::vector<finance::Tx>>, "bulk_insert_tx", "list",
+     R"({"list":{},"list":[[1,"d","x","c",2,"in"]]})",
+     R"([{"id":1,"date":"d","desc":"x","category":"c","amount":2.0,"type":"in","account_id":0,"goal_id":0}])"},
+    {"record_list_in_nested_member_not_found", outcome<std::vector<finance::Tx>>, "bulk_insert_tx", "list",
+     R"({"x":{"list":[]}})",
+     "error: invalid args `list` for command `bulk_insert_tx`: command bulk_insert_tx missing required key list"},
+    {"record_list_null", outcome<std::vector<finance::Tx>>, "bulk_insert_tx", "list", R"({"list":null})",
+     "error: invalid args `list` for command `bulk_insert_tx`: invalid type: null, expected a sequence"},
 };
 class ReadArg : public ::testing::TestWithParam<ArgCase> {};
 

@@ -31,7 +31,7 @@ testing::RecordingSink::Answer serve(const std::string& payload_text) {
   testing::FakeApp app;
   auto sink = std::make_shared<testing::RecordingSink>();
   framework::Payload payload;
-  payload.json = nlohmann::json::parse(payload_text);
+  payload.set_json(nlohmann::json::parse(payload_text));
   framework::Invocation invocation("echo", std::move(payload), sink, &app);
   Serve(invocation);
   if (sink->answers.size() != 1) return {false, "<" + std::to_string(sink->answers.size()) + " answers>"};

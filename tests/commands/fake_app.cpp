@@ -1,5 +1,7 @@
 #include "commands/fake_app.h"
 
+#include <stdexcept>
+
 #include "commands/dispatcher.h"
 
 namespace morvane::commands::testing {
@@ -13,8 +15,10 @@ Call call_command_raw(FakeApp& app, const std::string& command, framework::Paylo
 }
 
 Call call_command(FakeApp& app, const std::string& command, const std::string& args_json) {
+  // As the console hands them over: the checked text, parsed only when a reader asks for it.
+  if (!nlohmann::json::accept(args_json)) throw std::invalid_argument("call_command: the arguments are no JSON text");
   framework::Payload payload;
-  payload.json = nlohmann::json::parse(args_json);
+  payload.set_text(args_json);
   return call_command_raw(app, command, std::move(payload));
 }
 

@@ -54,6 +54,61 @@ TEST(Reply, NoValueIsNull) {
   EXPECT_EQ(call.ok(), "null");
 }
 
+// A host that puts a head before the value, as the console puts {"id":N,"ok":.
+class HeadSink : public testing::RecordingSink {
+ public:
+  std::string reply_head() const override { return "HEAD:"; }
+  void resolve_written(std::string buffer) override { written.push_back(std::move(buffer)); }
+  std::vector<std::string> written;
+};
+
+// Elements handed out one by one, failing after `fail_after` of them when that is set.
+struct Counted {
+  using value_type = int64_t;
+  int64_t count = 0;
+  std::optional<int64_t> fail_after;
+  std::optional<size_t> expected_count() const { return static_cast<size_t>(count); }
+  template <class Visit>
+  Result<void> for_each(Visit&& visit) {
+    for (int64_t i = 0; i < count; ++i) {
+      if (fail_after && i == *fail_after) return CommandError{"database disk image is malformed"};
+      visit(i);
+    }
+    return success();
+  }
+};
+
+TEST(Reply, TheValueIsWrittenBehindTheHostsHead) {
+  auto sink = std::make_shared<HeadSink>();
+  framework::Invocation invocation("c", framework::Payload{}, sink, nullptr);
+  reply(invocation, Result<std::vector<std::string>>(std::vector<std::string>{"a", "b\n"}));
+  ASSERT_EQ(sink->written.size(), 1u);
+  EXPECT_EQ(sink->written[0], R"(HEAD:["a","b\n"])");
+  EXPECT_TRUE(sink->answers.empty());
+}
+
+TEST(Reply, AStreamIsWrittenAsTheListItHandsOut) {
+  for (int64_t count : {0, 1, 64, 65, 1000}) {
+    auto sink = std::make_shared<HeadSink>();
+    framework::Invocation invocation("c", framework::Payload{}, sink, nullptr);
+    reply(invocation, Result<Counted>(Counted{count, std::nullopt}));
+    std::vector<int64_t> all(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) all[static_cast<size_t>(i)] = i;
+    ASSERT_EQ(sink->written.size(), 1u);
+    EXPECT_EQ(sink->written[0], "HEAD:" + json::json_text(all)) << count;
+  }
+}
+
+TEST(Reply, AStreamThatFailsOnTheWayRejectsWithItsError) {
+  auto sink = std::make_shared<HeadSink>();
+  framework::Invocation invocation("c", framework::Payload{}, sink, nullptr);
+  reply(invocation, Result<Counted>(Counted{500, 100}));
+  EXPECT_TRUE(sink->written.empty());
+  ASSERT_EQ(sink->answers.size(), 1u);
+  EXPECT_FALSE(sink->answers[0].ok);
+  EXPECT_EQ(sink->answers[0].text, R"("database disk image is malformed")");
+}
+
 TEST(Reply, BodyErrorArrivesUnchangedThroughTheDispatcher) {
   testing_support::TempDir dir;
   testing::FakeApp app;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "finance/transactions.h"
 #include "store/db_state.h"
 #include "store/log.h"
 #include "store/schema.h"
@@ -32,6 +33,16 @@ class FinanceDb : public ::testing::Test {
     return n.ok() ? *n : -1;
   }
   std::string log_text() { return testing_support::read_file(store::log_path_for(db_path())); }
+  // The transactions as get_all_tx hands them out, newest first.
+  std::vector<Tx> all_tx() {
+    std::vector<Tx> out;
+    auto rows = get_all_tx(conn());
+    EXPECT_TRUE(rows.ok()) << rows.error().text;
+    if (rows.ok()) {
+      EXPECT_TRUE(rows->for_each([&](const Tx& tx) { out.push_back(tx); }).ok());
+    }
+    return out;
+  }
 
   testing_support::TempDir dir_;
   store::DbState state_{dir_ / "finanz.sqlite"};

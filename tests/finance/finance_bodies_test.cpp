@@ -110,6 +110,17 @@ TEST_F(HiddenFailures, UnreadableImportRulesArePassedOverAndLogged) {
   EXPECT_NE(log_text().find("[ERROR] [import_rules_get] 2 unreadable rules passed over"), std::string::npos);
 }
 
+class CategoryTotals : public FinanceDb {};
+
+// At a million bookings the difference is reading the index alone or every row of the table too.
+TEST_F(CategoryTotals, AreSummedFromTheIndexAlone) {
+  auto plan = conn().query<std::string>(std::string("EXPLAIN QUERY PLAN ") + kCategoryStatsSql, {},
+                                        [](store::Row& r) { return r.text(3); });
+  ASSERT_TRUE(plan.ok()) << plan.error().text;
+  ASSERT_EQ(plan->size(), 1u);
+  EXPECT_EQ(plan->front(), "SCAN tx USING COVERING INDEX idx_tx_category_totals");
+}
+
 class OlderSnapshots : public FinanceDb {};
 
 TEST_F(OlderSnapshots, PayloadsWithoutTheNewerFieldsRestoreWithTheirDefaults) {
@@ -119,11 +130,10 @@ TEST_F(OlderSnapshots, PayloadsWithoutTheNewerFieldsRestoreWithTheirDefaults) {
       "\"type\":\"out\",\"account_id\":9}],"
       "\"goals\":[{\"id\":3,\"name\":\"Urlaub\",\"target\":1000.0,\"current\":0.0,\"deadline\":\"d\"}]}');");
   ASSERT_TRUE(restore_snapshot(conn(), 1).ok());
-  auto txs = get_all_tx(conn());
-  ASSERT_TRUE(txs.ok());
-  ASSERT_EQ(txs->size(), 1u);
-  EXPECT_EQ((*txs)[0].account_id, 1) << "account 9 is gone: the default account";
-  EXPECT_EQ((*txs)[0].goal_id, 0);
+  auto txs = all_tx();
+  ASSERT_EQ(txs.size(), 1u);
+  EXPECT_EQ(txs[0].account_id, 1) << "account 9 is gone: the default account";
+  EXPECT_EQ(txs[0].goal_id, 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM goals WHERE goal_type = 'save' AND milestones IS NULL"), 1);
 }
 

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
+
+#include "json/value_writer.h"
 
 namespace morvane::finance {
 namespace {
@@ -188,6 +192,102 @@ TEST(DetectRecurrings, SameRowsGiveTheSameListInAnyInputOrder) {
 }
 
 TEST(DetectRecurrings, EmptyInputGivesNoCandidates) { EXPECT_TRUE(detect_recurrings({}).empty()); }
+
+// The detection as its rule reads, on each group's whole list of rows: the detector keeps no rows
+// and must come to the same candidates, to the last bit of every figure.
+std::vector<Recurring> detect_by_the_rule(const std::vector<DetectRow>& rows) {
+  struct Class {
+    int64_t min, max;
+    int32_t interval;
+    double base;
+  };
+  const Class classes[] = {{5, 10, 7, 0.75},  {11, 17, 14, 0.75}, {25, 37, 30, 0.85},
+                           {50, 70, 60, 0.7}, {80, 100, 90, 0.7}, {340, 390, 365, 0.6}};
+  std::map<std::pair<std::string, std::string>, std::vector<DetectRow>> groups;
+  for (const DetectRow& r : rows) groups[{description_pattern(r.desc), r.type}].push_back(r);
+  std::vector<Recurring> found;
+  for (auto& [key, entries] : groups) {
+    if (entries.size() < 2) continue;
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+    std::vector<int64_t> gaps;
+    for (size_t i = 1; i < entries.size(); ++i) {
+      if (auto gap = days_between(entries[i - 1].date, entries[i].date)) gaps.push_back(*gap);
+    }
+    if (gaps.empty()) continue;
+    int64_t sum = 0;
+    for (int64_t g : gaps) sum += g;
+    const int64_t mean = sum / static_cast<int64_t>(gaps.size());
+    const Class* cls = nullptr;
+    for (const Class& c : classes) {
+      if (mean >= c.min && mean <= c.max) cls = &c;
+    }
+    if (cls == nullptr) continue;
+    double squares = 0;
+    for (int64_t g : gaps) squares += static_cast<double>((g - mean) * (g - mean));
+    const double cv = std::sqrt(squares / static_cast<double>(gaps.size())) / static_cast<double>(mean);
+    const double n = static_cast<double>(entries.size());
+    const double confidence =
+        std::max(std::min(cls->base * (1.0 - 0.3 * std::min(cv, 1.0)) + std::min(0.05 * n, 0.2), 1.0), 0.1);
+    double amounts = 0;
+    for (const DetectRow& e : entries) amounts += e.amount;
+    auto most = [&](auto get) {
+      using Key = decltype(get(entries[0]));
+      std::vector<std::pair<Key, size_t>> counts;  // in order of first appearance
+      for (const DetectRow& e : entries) {
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == get(e); });
+        if (it == counts.end()) {
+          counts.emplace_back(get(e), 1);
+        } else {
+          ++it->second;
+        }
+      }
+      return std::max_element(counts.begin(), counts.end(),
+                              [](const auto& a, const auto& b) { return a.second < b.second; })
+          ->first;
+    };
+    Recurring r;
+    r.desc_pattern = key.first;
+    r.category = most([](const DetectRow& e) { return e.category; });
+    r.avg_amount = amounts / n;
+    r.type = key.second;
+    r.interval_days = cls->interval;
+    r.last_seen = entries.back().date;
+    r.next_expected = add_days_to_date(r.last_seen, cls->interval);
+    r.confidence = confidence;
+    r.active = true;
+    r.account_id = most([](const DetectRow& e) { return e.account_id; });
+    found.push_back(r);
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Recurring& a, const Recurring& b) {
+    if (a.confidence != b.confidence) return a.confidence > b.confidence;
+    if (a.desc_pattern != b.desc_pattern) return a.desc_pattern < b.desc_pattern;
+    return a.type < b.type;
+  });
+  return found;
+}
+
+TEST(DetectRecurrings, ComesToTheCandidatesOfTheRuleOnManyRowSets) {
+  std::mt19937 random(7);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const char* descs[] = {"Miete Wohnung", "MIETE wohnung 2", "Strom", "Netflix Abo", "Café Müller", "12"};
+  const char* categories[] = {"Wohnen", "Abo", "Essen"};
+  int with_candidates = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<DetectRow> rows;
+    const size_t count = pick(40);
+    for (size_t i = 0; i < count; ++i) {
+      // Mostly real dates, many of them shared, a few that do not parse.
+      std::string date = pick(12) == 0 ? (pick(2) ? "2024-02-30" : "x")
+                                       : add_days_to_date("2024-01-01", static_cast<int32_t>(pick(400)));
+      rows.push_back(row(date, descs[pick(6)], static_cast<double>(random() % 100000) / 7.0, pick(3) ? "out" : "in",
+                         categories[pick(3)], static_cast<int64_t>(pick(3))));
+    }
+    auto expected = detect_by_the_rule(rows);
+    ASSERT_EQ(json::json_text(detect_recurrings(rows)), json::json_text(expected)) << round;
+    with_candidates += expected.empty() ? 0 : 1;
+  }
+  EXPECT_GT(with_candidates, 500) << "the row sets make candidates often enough to compare";
+}
 
 }  // namespace
 }  // namespace morvane::finance

@@ -15,7 +15,7 @@ TEST(ConsoleBytes, Base64BodiesCarryTheirHeaders) {
   const auto& line = std::get<console::CommandLine>(*parsed);
   EXPECT_TRUE(line.payload.is_raw_bytes);
   EXPECT_EQ(line.payload.bytes, (std::vector<uint8_t>{0, 1, 255}));
-  EXPECT_EQ(line.payload.json, nlohmann::json({{"path", "/x"}}));
+  EXPECT_EQ(line.payload.json(), nlohmann::json({{"path", "/x"}}));
 }
 
 TEST(ConsoleBytes, BadBase64AndHeadersAreMalformed) {

@@ -53,7 +53,7 @@ struct TestHandler {
   std::shared_future<void> release;
   bool operator()(Invocation invocation) const {
     if (invocation.command() == "echo") {
-      invocation.resolve(json::value_text(invocation.payload().json));
+      invocation.resolve(json::value_text(invocation.payload().json()));
     } else if (invocation.command() == "fail") {
       invocation.reject("Falsches Passwort.");
     } else if (invocation.command() == "nothing") {

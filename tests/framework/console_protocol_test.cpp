@@ -70,15 +70,15 @@ TEST(ParseInputLine, CommandKeepsIdTextAndArgumentsAsGiven) {
   EXPECT_EQ(line.id, "18446744073709551615");
   EXPECT_EQ(line.command, "add_tx");
   EXPECT_FALSE(line.payload.is_raw_bytes);
-  EXPECT_TRUE(line.payload.json["tx"]["id"].is_number_integer());
-  EXPECT_TRUE(line.payload.json["tx"]["amount"].is_number_float());
+  EXPECT_TRUE(line.payload.json()["tx"]["id"].is_number_integer());
+  EXPECT_TRUE(line.payload.json()["tx"]["amount"].is_number_float());
 }
 
 TEST(ParseInputLine, MissingArgsIsAnEmptyObjectAndOtherValuesPassThrough) {
-  EXPECT_EQ(std::get<CommandLine>(*parse_input_line(R"({"id":1,"cmd":"db_status"})")).payload.json,
+  EXPECT_EQ(std::get<CommandLine>(*parse_input_line(R"({"id":1,"cmd":"db_status"})")).payload.json(),
             nlohmann::json::object());
   // The command's own argument reading decides what a non-object payload means.
-  EXPECT_EQ(std::get<CommandLine>(*parse_input_line(R"({"id":1,"cmd":"x","args":[1]})")).payload.json,
+  EXPECT_EQ(std::get<CommandLine>(*parse_input_line(R"({"id":1,"cmd":"x","args":[1]})")).payload.json(),
             nlohmann::json::array({1}));
 }
 
@@ -87,6 +87,98 @@ TEST(ParseInputLine, BytesMakeARawPayload) {
   const auto& line = std::get<CommandLine>(*parsed);
   EXPECT_TRUE(line.payload.is_raw_bytes);
   EXPECT_EQ(line.payload.bytes, (std::vector<uint8_t>{0, 10, 255}));
+}
+
+// The line is checked by a reader of its own and parsed only in part: it must refuse exactly the
+// texts the JSON parser refuses, wherever in the line they stand.
+TEST(ParseInputLine, RefusesWhatTheJsonParserRefuses) {
+  const char* values[] = {
+      "1",
+      "-0",
+      "0.5e-3",
+      "1E+2",
+      "-",
+      "01",
+      "1.",
+      ".5",
+      "1e",
+      "1e+",
+      "+1",
+      "0x1",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "4.9e-324",
+      "18446744073709551616",
+      "-9223372036854775809",
+      "123456789012345678901234567890",
+      "\"\\u00e4\\ud83d\\ude00\"",
+      "\"\\ud800\"",
+      "\"\\udc00\"",
+      "\"\\ud800\\u0041\"",
+      "\"\\u12\"",
+      "\"\\x\"",
+      "\"\\/\"",
+      "\"\x7f\"",
+      "\"\x01\"",
+      "\"\t\"",
+      "\"\xc3\xa4\"",
+      "\"\xc3\"",
+      "\"\xc0\x80\"",
+      "\"\xed\xa0\x80\"",
+      "\"\xf4\x90\x80\x80\"",
+      "\"\xf0\x9f\x98\x80\"",
+      "\"\xe2\x82\"",
+      "true",
+      "tru",
+      "nul",
+      "False",
+      "[1,]",
+      "[,1]",
+      "{\"a\":1,}",
+      "{\"a\" 1}",
+      "{1:2}",
+      "[[[[[]]]]]",
+      "[1 2]",
+      "{\"a\":{\"b\":[{\"c\":null}]}}",
+      "{\"a\":1,\"a\":2}",
+      " [ 1 , 2 ] ",
+      "\"a\nb\"",
+      "[1]]",
+      "{}}",
+  };
+  for (const char* value : values) {
+    for (const std::string& line : {std::string(R"({"id":1,"cmd":"x","args":)") + value + "}",
+                                    std::string(R"({"args":)") + value + R"(,"id":1,"cmd":"x"})",
+                                    std::string(R"({"id":1,"cmd":"x","other":)") + value + "}"}) {
+      auto parsed = parse_input_line(line);
+      ASSERT_TRUE(parsed.has_value()) << line;
+      const auto* bad = std::get_if<MalformedLine>(&*parsed);
+      const bool refused = bad != nullptr && bad->error == "malformed line: not valid JSON";
+      EXPECT_EQ(refused, !nlohmann::json::accept(line)) << line;
+    }
+  }
+  EXPECT_FALSE(std::holds_alternative<MalformedLine>(*parse_input_line("\xEF\xBB\xBF{\"id\":1,\"cmd\":\"x\"}")))
+      << "a byte order mark before the line is passed over, as the JSON parser does";
+  EXPECT_TRUE(std::holds_alternative<MalformedLine>(*parse_input_line("{\"id\":1,\"cmd\":\"x\"}\xEF\xBB\xBF")));
+}
+
+TEST(ParseInputLine, RepeatedMembersTakeTheLast) {
+  auto parsed = parse_input_line(R"({"id":1,"cmd":"a","args":{"x":1},"cmd":"b","id":2,"args":[3]})");
+  const auto& line = std::get<CommandLine>(*parsed);
+  EXPECT_EQ(line.id, "2");
+  EXPECT_EQ(line.command, "b");
+  EXPECT_EQ(line.payload.json(), nlohmann::json::array({3}));
+}
+
+TEST(ParseInputLine, ArgumentsStayTextUntilRead) {
+  auto parsed = parse_input_line(R"({"id":1,"cmd":"x","args": {"list" : [1, 2.50]} })");
+  const auto& line = std::get<CommandLine>(*parsed);
+  ASSERT_NE(line.payload.text(), nullptr);
+  EXPECT_EQ(*line.payload.text(), R"({"list" : [1, 2.50]})");
+  EXPECT_EQ(line.payload.json(), nlohmann::json::parse(R"({"list":[1,2.5]})"));
+  auto without = parse_input_line(R"({"id":1,"cmd":"x"})");
+  EXPECT_EQ(std::get<CommandLine>(*without).payload.text(), nullptr);
 }
 
 TEST(ParseInputLine, CommandNameIsKeptExactly) {
@@ -108,6 +200,7 @@ TEST(ParseInputLine, HostControls) {
 
 TEST(OutputLines, SpliceTextUnchanged) {
   EXPECT_EQ(ok_line("3", R"({"z":1,"a":100.0})"), R"({"id":3,"ok":{"z":1,"a":100.0}})");
+  EXPECT_EQ(ok_head("3") + "[1]}", ok_line("3", "[1]"));
   EXPECT_EQ(err_line("4", R"("Falsches Passwort.")"), R"({"id":4,"err":"Falsches Passwort."})");
   EXPECT_EQ(event_line("update-progress", R"({"downloaded":5})"),
             R"({"event":"update-progress","payload":{"downloaded":5}})");

@@ -54,7 +54,7 @@ class FacilityDriver {
   Answer call(const std::string& command, nlohmann::json args = nlohmann::json::object(),
               Caller caller = {"main", "main", true}) {
     Payload payload;
-    payload.json = std::move(args);
+    payload.set_json(std::move(args));
     return deliver(command, std::move(payload), std::move(caller));
   }
 
@@ -62,7 +62,7 @@ class FacilityDriver {
     Payload payload;
     payload.is_raw_bytes = true;
     payload.bytes = std::move(bytes);
-    payload.json = std::move(headers);
+    payload.set_json(std::move(headers));
     return deliver(command, std::move(payload), {"main", "main", true});
   }
 

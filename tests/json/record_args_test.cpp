@@ -5,35 +5,55 @@
 
 #include "json/record_names.h"
 #include "json/record_text.h"
+#include "json/text_args.h"
 #include "json/value_readers.h"
 #include "json/value_writer.h"
 
 namespace morvane::store {
 namespace {
 
+// Records within records, as the statement import's pages hold rows and rows hold cells.
+struct Cell {
+  std::string t;
+  double x = 0;
+};
+constexpr auto json_fields(json::RecordTag<Cell>) {
+  return json::fields<Cell>("Cell", json::field("t", &Cell::t), json::field("x", &Cell::x));
+}
+struct Line {
+  std::vector<Cell> cells;
+  int64_t y = 0;
+};
+constexpr auto json_fields(json::RecordTag<Line>) {
+  return json::fields<Line>("Line", json::field("cells", &Line::cells),
+                            json::field("y", &Line::y, json::Absent::kInitial));
+}
+
 // A reader's outcome as one text: the record's compact JSON on success, the detail otherwise.
 template <class R>
 std::string outcome(const Result<R>& read) {
-  if (!read.ok()) return read.error().text;
-  if constexpr (requires { read->size(); }) {
-    return json::json_text(*read);
-  } else {
-    return json::json_text(*read);
-  }
+  return read.ok() ? json::json_text(*read) : read.error().text;
 }
 
-using Reader = std::function<std::string(const nlohmann::json&)>;
+// The two ways an argument is read: from the parsed value, and straight from the request's text
+// (a bulk import); every case must come out the same both ways.
+struct Reader {
+  std::function<std::string(const std::string& text)> from_value;
+  std::function<std::string(const std::string& text)> from_text;
+};
 template <class R>
-Reader reader(Result<R> (*read)(const nlohmann::json&)) {
-  return [read](const nlohmann::json& v) { return outcome(read(v)); };
+Reader reader() {
+  return {[](const std::string& text) { return outcome(json::read_as<R>(nlohmann::json::parse(text))); },
+          [](const std::string& text) { return outcome(json::read_text_as<R>(text)); }};
 }
-const Reader kTx = reader(json::read_as<Tx>);
-const Reader kGoal = reader(json::read_as<Goal>);
-const Reader kAccount = reader(json::read_as<Account>);
-const Reader kRecurring = reader(json::read_as<Recurring>);
-const Reader kNote = reader(json::read_as<Note>);
-const Reader kTxList = reader(json::read_as<std::vector<Tx>>);
-const Reader kRecurringList = reader(json::read_as<std::vector<Recurring>>);
+const Reader kTx = reader<Tx>();
+const Reader kGoal = reader<Goal>();
+const Reader kAccount = reader<Account>();
+const Reader kRecurring = reader<Recurring>();
+const Reader kNote = reader<Note>();
+const Reader kTxList = reader<std::vector<Tx>>();
+const Reader kRecurringList = reader<std::vector<Recurring>>();
+const Reader kLines = reader<std::vector<Line>>();
 
 struct ArgCase {
   const char* name;
@@ -150,11 +170,72 @@ const ArgCase kArgCases[] = {
     {"tx_list_null", kTxList, "null", "invalid type: null, expected a sequence"},
     {"recurring_list_bad_element", kRecurringList, R"([5])", "invalid type: integer `5`, expected struct Recurring"},
     {"recurring_list_empty", kRecurringList, "[]", "[]"},
+    // What only a text can hold: the parsed object keeps the last of repeated keys, spacing and
+    // escapes mean nothing, unknown values are passed over whatever they hold
+    {"tx_repeated_key_last_counts", kTx, "{" TX_BASE R"(,"amount":"x","amount":850})", TX_OUT(0, "850.0", 0, 0)},
+    {"tx_repeated_key_last_fails", kTx, "{" TX_BASE R"(,"amount":850,"amount":[1]})",
+     "invalid type: sequence, expected f64"},
+    {"tx_repeated_optional_id", kTx, "{" TX_BASE R"(,"amount":1,"id":5,"id":6})", TX_OUT(6, "1.0", 0, 0)},
+    {"tx_spacing_and_escapes", kTx,
+     "{ \"date\" : \"2024-03-01\" ,\n\t\"desc\":\"Miete\", \"category\":\"\\u0057ohnen\",\"amount\": 8.5e2,"
+     "\"type\":\"o\\u0075t\"}",
+     TX_OUT(0, "850.0", 0, 0)},
+    {"tx_escaped_text_kept", kTx,
+     R"({"date":"d","desc":"a\"b\\c\/\n\u00e4\ud83d\ude00","category":"c","amount":1,"type":"t"})",
+     "{\"id\":0,\"date\":\"d\",\"desc\":\"a\\\"b\\\\c/\\n\xC3\xA4\xF0\x9F\x98\x80\",\"category\":\"c\",\"amount\":1.0,"
+     "\"type\":\"t\",\"account_id\":0,\"goal_id\":0}"},
+    {"tx_unknown_value_with_brackets_in_text", kTx, "{" TX_BASE R"(,"amount":1,"note":{"x":"]}[{\"","y":[[],[{}]]}})",
+     TX_OUT(0, "1.0", 0, 0)},
+    {"tx_key_escaped_matches", kTx,
+     R"({"d\u0061te":"2024-03-01","desc":"Miete","category":"Wohnen","amount":850,"type":"out"})",
+     TX_OUT(0, "850.0", 0, 0)},
+    {"tx_whole_amount_in_exponent_form", kTx, "{" TX_BASE R"(,"amount":1E2,"id":-0})", TX_OUT(0, "100.0", 0, 0)},
+    {"tx_subnormal_amount", kTx, "{" TX_BASE R"(,"amount":4.9e-324})", TX_OUT(0, "5e-324", 0, 0)},
+    {"tx_amount_below_every_double", kTx, "{" TX_BASE R"(,"amount":-1e-400})", TX_OUT(0, "-0.0", 0, 0)},
+    {"tx_id_beyond_64_bits_is_a_float", kTx, "{" TX_BASE R"(,"amount":1,"id":18446744073709551616})",
+     "invalid type: floating point `1.8446744073709552e+19`, expected i64"},
+    {"tx_id_below_i64", kTx, "{" TX_BASE R"(,"amount":1,"id":-9223372036854775809})",
+     "invalid type: floating point `-9.223372036854776e+18`, expected i64"},
+    {"tx_wrong_kinds_first_key_decides", kTx,
+     R"({"type":{},"goal_id":"x","date":5,"desc":"x","category":"c","amount":1})",
+     "invalid type: integer `5`, expected a string"},
+    {"tx_nested_record_described_as_map", kTxList,
+     R"([{"date":{"a":1},"desc":"x","category":"c","amount":1,"type":"t"}])", "invalid type: map, expected a string"},
+    {"tx_list_string_element", kTxList, R"(["x\ty"])", "invalid type: string \"x\\ty\", expected struct Tx"},
+    {"tx_list_first_bad_element_decides", kTxList, R"([{"date":1},{"date":"d"}])",
+     "invalid type: integer `1`, expected a string"},
+    {"tx_list_number", kTxList, "-2.5", "invalid type: floating point `-2.5`, expected a sequence"},
+    {"tx_list_true", kTxList, "true", "invalid type: boolean `true`, expected a sequence"},
+    {"tx_list_array_form_too_long", kTxList, R"([[1,"d","x","c",1,"t",0,0,[1,2],{"a":[]}]])",
+     "invalid length 10, expected fewer elements in array"},
+    {"recurring_list_interval_and_active", kRecurringList,
+     R"([{"desc_pattern":"N","category":"c","avg_amount":1,"type":"out","interval_days":30,"last_seen":"a","next_expected":"b","confidence":1,"active":1}])",
+     "invalid type: integer `1`, expected a boolean"},
+    {"recurring_list_paused_null_and_text", kRecurringList,
+     R"([[0,"N","c",1,"out",7,"a","b",0.5,true,2,null],[0,"N","c",1,"out",7,"a","b",0.5,true,2,"p"]])",
+     R"([{"id":0,"desc_pattern":"N","category":"c","avg_amount":1.0,"type":"out","interval_days":7,"last_seen":"a","next_expected":"b","confidence":0.5,"active":true,"account_id":2,"paused_until":null},{"id":0,"desc_pattern":"N","category":"c","avg_amount":1.0,"type":"out","interval_days":7,"last_seen":"a","next_expected":"b","confidence":0.5,"active":true,"account_id":2,"paused_until":"p"}])"},
+    // Records within records: a fault deep inside reads as its own detail, and what follows it
+    // stays in place for the keys that sort before it
+    {"nested_lists_read", kLines, R"([{"cells":[{"t":"a","x":1},["b",2.5]],"y":3},{"cells":[]}])",
+     R"([{"cells":[{"t":"a","x":1.0},{"t":"b","x":2.5}],"y":3},{"cells":[],"y":0}])"},
+    {"nested_fault_inside_a_list", kLines, R"([{"cells":[{"t":"a","x":"1"},{"t":"b","x":2}],"y":"later"}])",
+     "invalid type: string \"1\", expected f64"},
+    {"nested_fault_in_array_form", kLines, R"([{"y":7,"cells":[["a",1],["b"],["c",3]]}])",
+     "invalid length 1, expected struct Cell with 2 elements"},
+    {"nested_fault_before_later_elements", kLines, R"([{"cells":[[5,1],{"t":"c"}]},{"cells":7}])",
+     "invalid type: integer `5`, expected a string"},
+    {"nested_fault_and_a_lesser_key", kLines, R"([{"y":"q","cells":[{"t":"a","x":true}]}])",
+     "invalid type: boolean `true`, expected f64"},
+    {"nested_list_read_then_later_field_fails", kLines, R"([{"cells":[{"t":"a","x":1}],"y":1.5}])",
+     "invalid type: floating point `1.5`, expected i64"},
+    {"recurring_list_paused_number", kRecurringList, R"([[0,"N","c",1,"out",7,"a","b",0.5,true,2,3]])",
+     "invalid type: integer `3`, expected a string"},
 };
 
 class RecordArg : public testing::TestWithParam<ArgCase> {};
-TEST_P(RecordArg, MatchesTable) {
-  EXPECT_EQ(GetParam().read(nlohmann::json::parse(GetParam().input)), GetParam().expected);
+TEST_P(RecordArg, MatchesTableFromTheValueAndFromTheText) {
+  EXPECT_EQ(GetParam().read.from_value(GetParam().input), GetParam().expected);
+  EXPECT_EQ(GetParam().read.from_text(GetParam().input), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(All, RecordArg, testing::ValuesIn(kArgCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -164,6 +245,20 @@ TEST(RecordArg, ArrayReaderTakesTheElements) {
   auto account = json::record_from_array<Account>(elements.get_ref<const nlohmann::json::array_t&>());
   ASSERT_TRUE(account.ok());
   EXPECT_EQ(*account, (Account{0, "Giro", "Bank", "savings", "DE00", "#fff", true, "t"}));
+}
+
+TEST(MemberText, TheLastOfRepeatedKeysCounts) {
+  EXPECT_EQ(json::member_text(R"({"list":[1], "other":{"list":2}, "list" : [ 3 ] })", "list"), "[ 3 ]");
+  EXPECT_EQ(json::member_text(R"({"a":"list","b":1})", "list"), std::nullopt);
+  EXPECT_EQ(json::member_text(R"({"li\u0073t":true})", "list"), "true");
+  EXPECT_EQ(json::member_text(R"([{"list":1}])", "list"), std::nullopt) << "a text that is no object has no members";
+  EXPECT_EQ(json::member_text("{}", "list"), std::nullopt);
+}
+
+TEST(RecordArgText, TextThatIsNoJsonFailsWithTheReadersError) {
+  auto read = json::read_text_as<std::vector<Tx>>(R"([{"date":"d",])");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().kind, ErrorKind::kJson);
 }
 
 }  // namespace

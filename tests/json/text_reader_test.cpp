@@ -162,5 +162,17 @@ TEST(Reader, KeepsTheFirstFailure) {
   EXPECT_EQ(in.error(), (JsonError{"expected value", 1, 1}));
 }
 
+// As a parser that builds the value: a skipped number that no double holds is refused.
+TEST(TextReaderSkip, CanRefuseNumbersBeyondEveryDouble) {
+  auto skip = [](const std::string& text) {
+    TextReader in(text, TextReader::SkippedNumbers::kRange);
+    return in.skip_value() && in.finish() ? std::string("ok") : json_error_text(in.error());
+  };
+  EXPECT_EQ(skip("[1e400]"), "number out of range at line 1 column 6");
+  EXPECT_EQ(skip(R"({"a":[-1.5e309]})"), "number out of range at line 1 column 14");
+  EXPECT_EQ(skip("[1" + std::string(309, '0') + "]"), "number out of range at line 1 column 311");
+  EXPECT_EQ(skip("[1" + std::string(308, '0') + ",1e308,1e-400,-0.0,123.456]"), "ok");
+}
+
 }  // namespace
 }  // namespace morvane::json
