@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "framework/capability.h"
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
 #include "framework/paths.h"
 
 namespace morvane::framework {

@@ -2,10 +2,10 @@
 // and the other formats of gdk-pixbuf) from bytes or from a file the scope lets through.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "framework/facilities.h"
-#include "framework/fs_files.h"
-#include "framework/fs_paths.h"
-#include "framework/resources.h"
+#include "framework/facilities/facilities.h"
+#include "framework/facilities/fs_files.h"
+#include "framework/facilities/fs_paths.h"
+#include "framework/facilities/resources.h"
 
 namespace morvane::framework {
 namespace {

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "framework/app.h"
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
 
 namespace morvane::framework {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/base_directory.h"
+#include "framework/facilities/base_directory.h"
 
 #include <glib.h>
 #include <unistd.h>
