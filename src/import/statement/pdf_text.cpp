@@ -1,49 +1,14 @@
 #include "import/statement/pdf_text.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
-
-#include <memory>
-#include <mutex>
+#include "import/statement/poppler_text.h"
 
 namespace morvane::import {
-namespace {
 
-// Poppler reports damaged files on stderr; the import reports them through its own result.
-void quiet(const std::string&, void*) {}
-
-// Poppler keeps process-wide state that its documentation does not promise to guard.
-std::mutex& poppler_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-}  // namespace
-
-std::optional<std::string> extract_pdf_text(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
-  std::lock_guard<std::mutex> lock(poppler_mutex());
-  static const bool silenced = (poppler::set_debug_error_function(quiet, nullptr), true);
-  (void)silenced;
-
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
-  if (!doc || doc->is_locked()) return std::nullopt;
-  std::string text;
-  const int pages = doc->pages();
-  for (int i = 0; i < pages; ++i) {
-    std::unique_ptr<poppler::page> page(doc->create_page(i));
-    if (!page) continue;
-    poppler::byte_array bytes = page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
-    std::string page_text;
-    page_text.reserve(bytes.size());
-    for (char c : bytes)
-      if (c != '\f') page_text += c;
-    if (page_text.empty()) continue;
-    if (page_text.back() != '\n') page_text += '\n';
-    text += page_text;
-  }
-  return text;
+Result<std::optional<std::string>> extract_pdf_text(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return std::optional<std::string>();
+  auto poppler = poppler_text();
+  if (!poppler.ok()) return poppler.error();
+  return (*poppler)->extract(path);
 }
 
 }  // namespace morvane::import

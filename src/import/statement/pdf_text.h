@@ -6,9 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace morvane::import {
 
-// None when the file cannot be read, is no PDF, is damaged, or is encrypted with a password.
-std::optional<std::string> extract_pdf_text(const std::string& path);
+// None when the file cannot be read, is no PDF, is damaged, or is encrypted with a password; an
+// error when the part of the program that reads PDF files cannot be loaded.
+Result<std::optional<std::string>> extract_pdf_text(const std::string& path);
 
 }  // namespace morvane::import
