@@ -114,7 +114,7 @@ BENCHMARK_DEFINE_F(PdfFixture, TextExtraction)(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     auto text = import::extract_pdf_text(path_);
-    bytes = text ? text->size() : 0;
+    bytes = text.ok() && *text ? (*text)->size() : 0;
     benchmark::DoNotOptimize(text);
   }
   state.counters["text_bytes"] = static_cast<double>(bytes);

@@ -1,33 +1,34 @@
 #include "finance/xlsx_export.h"
 
-#include <xlsxwriter.h>
-
 #include "base/replacement_file.h"
+#include "finance/xlsxwriter_library.h"
 #include "json/writer.h"
 
 namespace morvane::finance {
 namespace {
 
-CommandError writer_error(lxw_error error) { return CommandError{lxw_strerror(error)}; }
+CommandError writer_error(const XlsxwriterLibrary& lxw, lxw_error error) { return CommandError{lxw.strerror(error)}; }
 
 // The workbook until it is saved; freed unsaved on any failure before that.
 class Workbook {
  public:
-  explicit Workbook(const std::filesystem::path& file) : book_(workbook_new(file.c_str())) {}
+  Workbook(const XlsxwriterLibrary& lxw, const std::filesystem::path& file)
+      : lxw_(lxw), book_(lxw.new_workbook(file.c_str())) {}
   ~Workbook() {
-    if (book_ != nullptr) lxw_workbook_free(book_);
+    if (book_ != nullptr) lxw_.free_workbook(book_);
   }
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
 
   lxw_workbook* get() const { return book_; }
   lxw_error save() {
-    lxw_error error = workbook_close(book_);  // frees the workbook whatever the outcome
+    lxw_error error = lxw_.close_workbook(book_);  // frees the workbook whatever the outcome
     book_ = nullptr;
     return error;
   }
 
  private:
+  const XlsxwriterLibrary& lxw_;
   lxw_workbook* book_;
 };
 
@@ -35,22 +36,22 @@ class Workbook {
 // than the sizes of the lists, so the bounds are checked before any narrowing).
 bool in_sheet(size_t row, size_t col) { return row < LXW_ROW_MAX && col < LXW_COL_MAX; }
 
-lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const nlohmann::json& value,
-                     lxw_format* number_format) {
+lxw_error write_cell(const XlsxwriterLibrary& lxw, lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
+                     const nlohmann::json& value, lxw_format* number_format) {
   switch (value.type()) {
     case nlohmann::json::value_t::null:
     case nlohmann::json::value_t::discarded:
       return LXW_NO_ERROR;
     case nlohmann::json::value_t::boolean:
-      return worksheet_write_boolean(sheet, row, col, value.get<bool>(), nullptr);
+      return lxw.write_boolean(sheet, row, col, value.get<bool>(), nullptr);
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
     case nlohmann::json::value_t::number_float:
-      return worksheet_write_number(sheet, row, col, value.get<double>(), number_format);
+      return lxw.write_number(sheet, row, col, value.get<double>(), number_format);
     case nlohmann::json::value_t::string:
-      return worksheet_write_string(sheet, row, col, value.get_ref<const std::string&>().c_str(), nullptr);
+      return lxw.write_string(sheet, row, col, value.get_ref<const std::string&>().c_str(), nullptr);
     default:
-      return worksheet_write_string(sheet, row, col, json::value_text(value).c_str(), nullptr);
+      return lxw.write_string(sheet, row, col, json::value_text(value).c_str(), nullptr);
   }
 }
 
@@ -58,45 +59,48 @@ lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const n
 
 Result<uint64_t> export_xlsx(const std::string& path, const std::string& sheet, const std::vector<std::string>& headers,
                              const std::vector<std::vector<nlohmann::json>>& rows, const std::vector<double>& widths) {
+  auto library = xlsxwriter_library();
+  if (!library.ok()) return library.error();
+  const XlsxwriterLibrary& lxw = **library;
   // The workbook is saved beside the target and replaces it only once it is whole; a target that
   // is not a regular file (a pipe, a device, a folder) is refused before anything is written.
   auto file = ReplacementFile::create(path);
-  if (!file.ok()) return writer_error(LXW_ERROR_CREATING_XLSX_FILE);
-  Workbook book(file->temp_path());
-  if (book.get() == nullptr) return writer_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
+  if (!file.ok()) return writer_error(lxw, LXW_ERROR_CREATING_XLSX_FILE);
+  Workbook book(lxw, file->temp_path());
+  if (book.get() == nullptr) return writer_error(lxw, LXW_ERROR_MEMORY_MALLOC_FAILED);
 
-  if (sheet.empty()) return writer_error(LXW_ERROR_PARAMETER_VALIDATION);
-  if (lxw_error e = workbook_validate_sheet_name(book.get(), sheet.c_str())) return writer_error(e);
-  lxw_worksheet* ws = workbook_add_worksheet(book.get(), sheet.c_str());
-  if (ws == nullptr) return writer_error(LXW_ERROR_PARAMETER_VALIDATION);
+  if (sheet.empty()) return writer_error(lxw, LXW_ERROR_PARAMETER_VALIDATION);
+  if (lxw_error e = lxw.validate_sheet_name(book.get(), sheet.c_str())) return writer_error(lxw, e);
+  lxw_worksheet* ws = lxw.add_worksheet(book.get(), sheet.c_str());
+  if (ws == nullptr) return writer_error(lxw, LXW_ERROR_PARAMETER_VALIDATION);
 
-  lxw_format* header_format = workbook_add_format(book.get());
-  lxw_format* number_format = workbook_add_format(book.get());
-  if (header_format == nullptr || number_format == nullptr) return writer_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  format_set_bold(header_format);
-  format_set_num_format(number_format, "#,##0.00");
+  lxw_format* header_format = lxw.add_format(book.get());
+  lxw_format* number_format = lxw.add_format(book.get());
+  if (header_format == nullptr || number_format == nullptr) return writer_error(lxw, LXW_ERROR_MEMORY_MALLOC_FAILED);
+  lxw.set_bold(header_format);
+  lxw.set_num_format(number_format, "#,##0.00");
 
   for (size_t col = 0; col < headers.size(); ++col) {
-    if (!in_sheet(0, col)) return writer_error(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-    if (lxw_error e = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(col), headers[col].c_str(), header_format))
-      return writer_error(e);
+    if (!in_sheet(0, col)) return writer_error(lxw, LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    if (lxw_error e = lxw.write_string(ws, 0, static_cast<lxw_col_t>(col), headers[col].c_str(), header_format))
+      return writer_error(lxw, e);
   }
   for (size_t r = 0; r < rows.size(); ++r) {
     for (size_t col = 0; col < rows[r].size(); ++col) {
-      if (!in_sheet(r + 1, col)) return writer_error(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-      if (lxw_error e =
-              write_cell(ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(col), rows[r][col], number_format))
-        return writer_error(e);
+      if (!in_sheet(r + 1, col)) return writer_error(lxw, LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+      if (lxw_error e = write_cell(lxw, ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(col), rows[r][col],
+                                   number_format))
+        return writer_error(lxw, e);
     }
   }
   for (size_t col = 0; col < widths.size(); ++col) {
-    if (!in_sheet(0, col)) return writer_error(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    if (!in_sheet(0, col)) return writer_error(lxw, LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
     auto c = static_cast<lxw_col_t>(col);
-    if (lxw_error e = worksheet_set_column(ws, c, c, widths[col], nullptr)) return writer_error(e);
+    if (lxw_error e = lxw.set_column(ws, c, c, widths[col], nullptr)) return writer_error(lxw, e);
   }
 
-  if (lxw_error e = book.save()) return writer_error(e);
-  if (!file->commit().ok()) return writer_error(LXW_ERROR_CREATING_XLSX_FILE);
+  if (lxw_error e = book.save()) return writer_error(lxw, e);
+  if (!file->commit().ok()) return writer_error(lxw, LXW_ERROR_CREATING_XLSX_FILE);
   return static_cast<uint64_t>(rows.size());
 }
 

@@ -2,21 +2,12 @@
 
 #include <algorithm>
 #include <set>
-#include <thread>
 
 #include "framework/capability.h"
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
 #include "framework/paths.h"
 
 namespace morvane::framework {
-namespace {
-
-size_t base_worker_count() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n < 2 ? 2 : (n > 8 ? 8 : n);
-}
-
-}  // namespace
 
 std::string command_not_found_text(std::string_view command) {
   std::string text = "Command ";
@@ -39,7 +30,7 @@ App::App(std::vector<std::string> plugins, SetupHook setup, std::vector<WindowEv
       listeners_(std::move(listeners)),
       handler_(std::move(handler)),
       context_(std::move(context)),
-      workers_(base_worker_count(), 16) {
+      workers_(16) {
   register_portable_facilities(*this);
 }
 

@@ -4,11 +4,7 @@
 
 namespace morvane::framework {
 
-WorkerPool::WorkerPool(size_t base_threads, size_t max_threads)
-    : base_threads_(std::max<size_t>(1, base_threads)), max_threads_(std::max(max_threads, base_threads_)) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (size_t i = 0; i < base_threads_; ++i) threads_.emplace_back([this] { worker_loop(); });
-}
+WorkerPool::WorkerPool(size_t max_threads) : max_threads_(std::max<size_t>(1, max_threads)) {}
 
 WorkerPool::~WorkerPool() {
   wait_idle();
@@ -23,7 +19,8 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::spawn(std::function<void()> task) {
   std::lock_guard<std::mutex> lock(mutex_);
   queue_.push_back(std::move(task));
-  // More queued tasks than idle workers: add one rather than let the task wait behind a long one.
+  // More queued tasks than idle workers: add one rather than let the task wait behind a long one
+  // (the first task of the run starts the first worker).
   if (waiting_threads_ < queue_.size() && threads_.size() < max_threads_) {
     threads_.emplace_back([this] { worker_loop(); });
   }

@@ -1,7 +1,8 @@
 // worker_pool.h: the worker threads that run spawned tasks (the long-running commands). Tasks run
 // in any order on any worker; a task that throws is dropped and the worker lives on. The pool
-// grows a thread when every worker is busy, up to a cap, so one long task (a model download) does
-// not hold back a short one. Workers live until the pool is destroyed.
+// starts a thread when a task finds every worker busy, up to a cap, so one long task (a model
+// download) does not hold back a short one, and a run that spawns nothing starts none. Workers
+// live until the pool is destroyed.
 #pragma once
 
 #include <chrono>
@@ -17,7 +18,7 @@ namespace morvane::framework {
 
 class WorkerPool {
  public:
-  explicit WorkerPool(size_t base_threads = 2, size_t max_threads = 16);
+  explicit WorkerPool(size_t max_threads = 16);
   // Waits for every queued and running task, then joins the workers.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -34,7 +35,6 @@ class WorkerPool {
  private:
   void worker_loop();
 
-  const size_t base_threads_;
   const size_t max_threads_;
   mutable std::mutex mutex_;
   std::condition_variable work_ready_;

@@ -1,10 +1,10 @@
 #include "net/http_client.h"
 
-#include <curl/curl.h>
-
 #include <exception>
 #include <memory>
 #include <utility>
+
+#include "net/curl_library.h"
 
 namespace morvane::net {
 namespace {
@@ -28,12 +28,12 @@ std::string_view trim_http_space(std::string_view text) {
 }
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { loaded_curl().slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 bool append(Slist& list, const std::string& entry) {
-  curl_slist* next = curl_slist_append(list.get(), entry.c_str());
+  curl_slist* next = loaded_curl().slist_append(list.get(), entry.c_str());
   if (!next) return false;
   (void)list.release();
   list.reset(next);
@@ -51,7 +51,7 @@ struct Transfer {
 
   bool deliver_head() {
     long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    loaded_curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     pending.status = code;
     if (code >= 100 && code < 200) {  // an interim answer: the real one follows
       pending = ResponseHead{};
@@ -116,9 +116,12 @@ const std::string* ResponseHead::find(std::string_view name) const {
 }
 
 Result<HttpClient> HttpClient::create(ClientOptions options) {
-  static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (global != CURLE_OK) return CommandError{curl_easy_strerror(global)};
-  CURL* curl = curl_easy_init();
+  auto library = curl_library();
+  if (!library.ok()) return library.error();
+  const CurlLibrary& lib = **library;
+  static const CURLcode global = lib.global_init(CURL_GLOBAL_DEFAULT);
+  if (global != CURLE_OK) return CommandError{lib.easy_strerror(global)};
+  CURL* curl = lib.easy_init();
   if (!curl) return CommandError{"the HTTP client could not be created"};
   return HttpClient(curl, std::move(options));
 }
@@ -133,12 +136,13 @@ HttpClient& HttpClient::operator=(HttpClient&& other) noexcept {
 }
 
 HttpClient::~HttpClient() {
-  if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+  if (curl_) loaded_curl().easy_cleanup(static_cast<CURL*>(curl_));
 }
 
 Outcome HttpClient::send(const Url& url, const Request& request, const StreamHandlers& handlers) {
+  const CurlLibrary& lib = loaded_curl();
   CURL* curl = static_cast<CURL*>(curl_);
-  curl_easy_reset(curl);
+  lib.easy_reset(curl);
   Outcome outcome;
   Slist headers;
   Slist connect_to;
@@ -146,7 +150,7 @@ Outcome HttpClient::send(const Url& url, const Request& request, const StreamHan
   for (const std::string& header : request.headers) lists_ok = lists_ok && append(headers, header);
   for (const std::string& entry : options_.connect_to) lists_ok = lists_ok && append(connect_to, entry);
   if (!lists_ok) {
-    outcome.error_text = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+    outcome.error_text = lib.easy_strerror(CURLE_OUT_OF_MEMORY);
     return outcome;
   }
 
@@ -155,33 +159,33 @@ Outcome HttpClient::send(const Url& url, const Request& request, const StreamHan
   transfer.handlers = &handlers;
   char error_buffer[CURL_ERROR_SIZE] = {0};
 
-  curl_easy_setopt(curl, CURLOPT_CURLU, url.handle());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, options_.protocols.c_str());
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.user_agent.c_str());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  if (options_.bypass_proxy) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  if (connect_to) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connect_to.get());
-  if (options_.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file->c_str());
+  lib.easy_setopt(curl, CURLOPT_CURLU, url.handle());
+  lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
+  lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, options_.protocols.c_str());
+  lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  lib.easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  lib.easy_setopt(curl, CURLOPT_USERAGENT, options_.user_agent.c_str());
+  lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  lib.easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
+  lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  if (options_.bypass_proxy) lib.easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  if (connect_to) lib.easy_setopt(curl, CURLOPT_CONNECT_TO, connect_to.get());
+  if (options_.ca_file) lib.easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file->c_str());
   if (request.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    lib.easy_setopt(curl, CURLOPT_POST, 1L);
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   } else if (request.method != "GET") {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    lib.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = lib.easy_perform(curl);
   // The handle must not keep pointers into this call's lists and buffers.
-  curl_easy_reset(curl);
+  lib.easy_reset(curl);
   if (transfer.failure) std::rethrow_exception(transfer.failure);
 
   outcome.head = std::move(transfer.head);
@@ -196,7 +200,7 @@ Outcome HttpClient::send(const Url& url, const Request& request, const StreamHan
   } else if (transfer.stopped) {
     outcome.error_text = "the transfer was stopped by its receiver";
   } else {
-    outcome.error_text = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
+    outcome.error_text = error_buffer[0] ? error_buffer : lib.easy_strerror(rc);
     outcome.no_connection = !outcome.head && is_connect_failure(rc);
   }
   return outcome;

@@ -6,6 +6,7 @@
 
 #include "app_update/update_state.h"
 #include "base/file.h"
+#include "base/test_build.h"
 #include "startup/window_events.h"
 #include "store/db_state.h"
 #include "store/log.h"
@@ -28,7 +29,7 @@ Result<void> setup_hook(framework::App& app) {
   app.state().manage(std::make_unique<app_update::UpdateState>());
   app.state().manage(std::make_unique<store::DbState>(db_path));
 
-  store::log_write(db_path, "INFO", "app", "Morvane started");
+  store::log_write(db_path, "INFO", "app", kTestBuild ? "Morvane started (test build)" : "Morvane started");
 
   auto show = framework::make_menu_item("show", "Morvane öffnen", true, std::nullopt);
   if (!show.ok()) return show.error();

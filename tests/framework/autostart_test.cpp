@@ -1,4 +1,4 @@
-#include "framework/autostart.h"
+#include "framework/facilities/autostart.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

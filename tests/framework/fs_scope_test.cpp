@@ -1,4 +1,4 @@
-#include "framework/fs_scope.h"
+#include "framework/facilities/fs_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <stdlib.h>
 
 #include "facility_driver.h"
-#include "framework/base_directory.h"
+#include "framework/facilities/base_directory.h"
 
 namespace morvane::framework {
 namespace {

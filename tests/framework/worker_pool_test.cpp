@@ -10,15 +10,24 @@ namespace morvane::framework {
 namespace {
 
 TEST(WorkerPool, RunsEveryTaskBeforeWaitIdleReturns) {
-  WorkerPool pool(2, 4);
+  WorkerPool pool(4);
   std::atomic<int> done{0};
   for (int i = 0; i < 100; ++i) pool.spawn([&done] { ++done; });
   pool.wait_idle();
   EXPECT_EQ(done.load(), 100);
 }
 
+TEST(WorkerPool, StartsNoThreadUntilATaskComes) {
+  WorkerPool pool(4);
+  EXPECT_EQ(pool.thread_count(), 0u);
+  std::promise<void> ran;
+  pool.spawn([&ran] { ran.set_value(); });
+  ran.get_future().wait();
+  EXPECT_EQ(pool.thread_count(), 1u);
+}
+
 TEST(WorkerPool, LongTasksDoNotHoldBackAShortOne) {
-  WorkerPool pool(1, 4);
+  WorkerPool pool(4);
   std::promise<void> release;
   auto gate = release.get_future().share();
   for (int i = 0; i < 2; ++i) pool.spawn([gate] { gate.wait(); });
@@ -32,7 +41,7 @@ TEST(WorkerPool, LongTasksDoNotHoldBackAShortOne) {
 }
 
 TEST(WorkerPool, AThrowingTaskLeavesTheWorkerAlive) {
-  WorkerPool pool(1, 1);
+  WorkerPool pool(1);
   pool.spawn([] { throw std::runtime_error("boom"); });
   std::promise<int> value;
   pool.spawn([&value] { value.set_value(7); });
@@ -40,7 +49,7 @@ TEST(WorkerPool, AThrowingTaskLeavesTheWorkerAlive) {
 }
 
 TEST(WorkerPool, WaitIdleForReportsBusy) {
-  WorkerPool pool(1, 1);
+  WorkerPool pool(1);
   std::promise<void> release;
   pool.spawn([f = release.get_future().share()] { f.wait(); });
   EXPECT_FALSE(pool.wait_idle_for(std::chrono::milliseconds(10)));
@@ -51,7 +60,7 @@ TEST(WorkerPool, WaitIdleForReportsBusy) {
 TEST(WorkerPool, DestructorWaitsForQueuedTasks) {
   std::atomic<int> done{0};
   {
-    WorkerPool pool(1, 1);
+    WorkerPool pool(1);
     for (int i = 0; i < 20; ++i) pool.spawn([&done] { ++done; });
   }
   EXPECT_EQ(done.load(), 20);

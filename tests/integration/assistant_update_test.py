@@ -19,7 +19,7 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from console_driver import Console  # noqa: E402
+from console_driver import BUILT_WITH_SEAMS, Console, needs_seams, run_scenarios  # noqa: E402
 from fake_peers import Reply, ScriptedServer, Signer, TestCa  # noqa: E402
 
 MORVANE = None
@@ -82,6 +82,7 @@ class ConsoleCase(unittest.TestCase):
 
 
 class Assistant(ConsoleCase):
+    @needs_seams
     def test_status_question_statement_and_model_download(self):
         ollama = self.peer()
         c = self.start(env={"MORVANE_TEST_OLLAMA_URL": ollama.base_url})
@@ -121,6 +122,7 @@ class Assistant(ConsoleCase):
                           {"completed": 0, "status": "success", "total": 0}])
         self.assertEqual(c.finish(), 0)
 
+    @needs_seams
     def test_a_stopped_server(self):
         c = self.start(env={"MORVANE_TEST_OLLAMA_URL": "http://127.0.0.1:%d" % closed_port()})
         self.assertEqual(c.call("ai_status").raw, '{"modelReady":false,"online":false}')
@@ -145,6 +147,27 @@ class Assistant(ConsoleCase):
         self.assertEqual(c.finish(), 0)
 
 
+class SeamsOfThisBuild(ConsoleCase):
+    """The test seams are in exactly the builds made with them: a program without them says nothing of
+    a test build and reads none of their variables."""
+
+    def test_the_start_line_and_a_seam_variable(self):
+        ollama = self.peer()
+        ollama.script("/api/tags", Reply(200, TAGS))
+        c = self.start(env={"MORVANE_TEST_OLLAMA_URL": ollama.base_url})
+        reply = c.call("ai_status").raw
+        log = c.ok("log_get", {})
+        self.assertEqual(c.finish(), 0)
+        if BUILT_WITH_SEAMS:
+            self.assertIn("[INFO] [app] Morvane started (test build)\n", log + "\n")
+            self.assertEqual(reply, '{"modelReady":true,"online":true}')
+            self.assertEqual(len(ollama.received("/api/tags")), 1)
+        else:
+            self.assertIn("[INFO] [app] Morvane started\n", log + "\n")
+            self.assertNotIn("test build", log)
+            self.assertEqual(ollama.received(), [])
+
+
 class Chat(ConsoleCase):
     def test_history_is_kept_listed_and_cleared(self):
         c = self.start()
@@ -164,6 +187,7 @@ class Chat(ConsoleCase):
         self.assertEqual(c.finish(), 0)
 
 
+@needs_seams
 class MakerService(ConsoleCase):
     def test_feedback_and_notice(self):
         c, service, _ = self.start_with_service()
@@ -200,6 +224,7 @@ class MakerService(ConsoleCase):
         self.assertEqual(c.finish(), 0)
 
 
+@needs_seams
 class Updates(ConsoleCase):
     PACKAGE = bytes(range(256)) * 4000
     URL = "https://morvane.app/releases/Morvane-1.1.0.AppImage"
@@ -307,4 +332,4 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: assistant_update_test.py <morvane> [TestCase ...]")
     MORVANE = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    run_scenarios(sys.argv)

@@ -15,8 +15,15 @@ import queue
 import shutil
 import subprocess
 import tempfile
+import sys
 import threading
 import time
+import unittest
+
+# Whether the program under test carries the test seams; ctest passes the build's setting.
+BUILT_WITH_SEAMS = os.environ.get("MORVANE_BUILT_WITH_SEAMS") == "ON"
+needs_seams = unittest.skipUnless(BUILT_WITH_SEAMS, "needs a build with MORVANE_TEST_HOOKS")
+SKIPPED_EXIT_CODE = 77  # what ctest is told to read as "skipped"
 
 TIMEOUT_SECONDS = 120  # a generous bound for one reply; SQLCipher's key derivation is slow by design
 
@@ -182,3 +189,12 @@ class Console:
                 pass
         if self.owns_root:
             shutil.rmtree(self.root, ignore_errors=True)
+
+
+def run_scenarios(argv):
+    """unittest's main for `<file> <morvane> [TestCase ...]` already read into the module; exits with
+    SKIPPED_EXIT_CODE when every test that ran was skipped, so ctest reports the scenario skipped."""
+    result = unittest.main(module="__main__", argv=[argv[0]] + argv[2:], verbosity=2, exit=False).result
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(SKIPPED_EXIT_CODE)
+    sys.exit(0 if result.wasSuccessful() else 1)

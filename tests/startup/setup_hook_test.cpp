@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "app_update/update_state.h"
+#include "base/test_build.h"
 #include "fake_host.h"
 #include "store/db_state.h"
 #include "support/temp_dir.h"
@@ -47,7 +48,10 @@ TEST_F(SetupHook, FirstStartMakesTheFolderLogsOnceAndLeavesTheDatabaseLocked) {
   EXPECT_TRUE(fs::is_directory(folder()));
   EXPECT_FALSE(fs::exists(folder() / "finanz.sqlite"));
   std::string log = testing_support::read_file(folder() / "morvane.log");
-  EXPECT_NE(log.find("] [INFO] [app] Morvane started\n"), std::string::npos);
+  // A program with the test seams says so in that line; a user's build keeps it as it is.
+  const std::string line =
+      kTestBuild ? "] [INFO] [app] Morvane started (test build)\n" : "] [INFO] [app] Morvane started\n";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 
   auto* db = app->state().try_get<store::DbState>();

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "framework/facilities.h"
-#include "framework/fs_scope.h"
+#include "framework/facilities/facilities.h"
+#include "framework/facilities/fs_scope.h"
 #include "framework/gtk/gtk_facilities.h"
 
 namespace morvane::framework::gtk {

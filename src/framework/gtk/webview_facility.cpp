@@ -1,5 +1,5 @@
 // The webview queries: the one webview "main", which fills the window "main".
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
 #include "framework/gtk/gtk_facilities.h"
 
 namespace morvane::framework::gtk {

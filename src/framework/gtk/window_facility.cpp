@@ -1,6 +1,6 @@
 // The window queries of the front end, for its one window "main". Sizes and positions are
 // physical pixels (logical ones times the scale factor), as {width,height} and {x,y}.
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
 #include "framework/gtk/gtk_facilities.h"
 
 namespace morvane::framework::gtk {

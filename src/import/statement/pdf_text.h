@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/file.h"
+#include "base/result.h"
 
 namespace morvane::import {
 
@@ -27,7 +28,8 @@ inline constexpr size_t kPdfTextLimitBytes = size_t{64} * 1024 * 1024;
 inline constexpr size_t kPdfPageCharLimit = size_t{256} * 1024;
 
 // None when the file cannot be read, is no regular file, is no PDF, is damaged, is encrypted with
-// a password, or passes one of the limits.
-std::optional<std::string> extract_pdf_text(const std::string& path);
+// a password, or passes one of the limits; an error when the part of the program that reads PDF
+// files cannot be loaded.
+Result<std::optional<std::string>> extract_pdf_text(const std::string& path);
 
 }  // namespace morvane::import

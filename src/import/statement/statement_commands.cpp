@@ -43,9 +43,10 @@ Result<PdfParseResult> pdf_parse_text(const std::string& raw_text) {
 }
 
 Result<PdfParseResult> parse_statement_pdf(const std::string& path) {
-  std::optional<std::string> extracted = extract_pdf_text(path);
-  if (!extracted || pdf_generic::trim(*extracted).empty()) return CommandError{kRegexFailed};
-  const std::string text = utf8_lossy(*extracted);
+  auto extracted = extract_pdf_text(path);
+  if (!extracted.ok()) return extracted.error();
+  if (!*extracted || pdf_generic::trim(**extracted).empty()) return CommandError{kRegexFailed};
+  const std::string text = utf8_lossy(**extracted);
   PdfParseResult result = whole_statement(text);
   if (result.items.empty()) return CommandError{kRegexFailed + text};
   result.account_key = pdf_generic::find_account_key(text);

@@ -17,14 +17,26 @@ namespace {
 
 using nlohmann::json;
 
-class GtkHost : public ProbeTest {
+// The programs of both fixtures run with a runtime folder of their own, and with no session bus
+// and no accessibility bus: nothing they start may outlive the test.
+template <class Display>
+class ProgramTest : public Display {
  protected:
   void SetUp() override {
-    ProbeTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ::mkdir((tmp_ / "run").c_str(), 0700);
+    Display::SetUp();
+    if (this->IsSkipped() || this->HasFatalFailure()) return;
+    ::mkdir((this->tmp_ / "run").c_str(), 0700);
   }
 
+  std::string environment() const {
+    return "env -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1 GTK_A11Y=none DISPLAY=" +
+           this->display_->display() + " XDG_DATA_HOME='" + (this->tmp_ / "data").string() + "' XDG_RUNTIME_DIR='" +
+           (this->tmp_ / "run").string() + "'";
+  }
+};
+
+class GtkHost : public ProgramTest<ProbeTest> {
+ protected:
   // Runs the probe with `script` after load (and the splash watcher before the page's scripts);
   // returns what the script returned.
   json probe(const std::string& script) {
@@ -43,14 +55,11 @@ class GtkHost : public ProbeTest {
     size_t end = output.find('\n', at);
     return json::parse(output.substr(at + marker.size(), end - at - marker.size()));
   }
+};
 
-  // No session bus and no accessibility bus: nothing the program starts may outlive the test.
-  std::string environment() const {
-    return "env -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1 GTK_A11Y=none DISPLAY=" +
-           display_->display() + " XDG_DATA_HOME='" + (tmp_ / "data").string() + "' XDG_RUNTIME_DIR='" +
-           (tmp_ / "run").string() + "'";
-  }
-
+// The program itself, as a user starts it; it needs no test seam.
+class DesktopProgram : public ProgramTest<DisplayTest> {
+ protected:
   // Starts the program in the background, its output into `out`, and waits (up to a minute)
   // for its log file. Returns the process id.
   int start_program(const std::string& out) {
@@ -112,7 +121,7 @@ TEST_F(GtkHost, CloseRequestsHideTheWindowAndTellThePage) {
 
 // The program itself, started as a user would: `morvane` hands over to `morvane-desktop`, which
 // runs the setup (its log line) and keeps running with its window until it is told to stop.
-TEST_F(GtkHost, TheProgramHandsDesktopStartsToTheDesktopExecutable) {
+TEST_F(DesktopProgram, HandsDesktopStartsToTheDesktopExecutable) {
   int pid = start_program("out");
   ASSERT_GT(pid, 0);
   const auto log = log_file();
@@ -125,7 +134,7 @@ TEST_F(GtkHost, TheProgramHandsDesktopStartsToTheDesktopExecutable) {
 
 // A second start of the program while one runs on the same data folder: the running one brings
 // its window to the front and answers, and the second ends without a window (or a setup) of its own.
-TEST_F(GtkHost, ASecondStartShowsTheRunningWindowInsteadOfASecondOne) {
+TEST_F(DesktopProgram, ASecondStartShowsTheRunningWindowInsteadOfASecondOne) {
   int first = start_program("first");
   ASSERT_GT(first, 0);
   const auto log = log_file();

@@ -1,6 +1,7 @@
 // probe_fixture.h: the base of the tests that start the program (or its probe build) in a real
 // WebKitGTK: a private X display, the test skipped when Xvfb is not installed, and a temporary
-// folder for the program's data.
+// folder for the program's data. The probe build exists only with the test seams; a test of it is
+// skipped in any other build.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +9,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "support/temp_dir.h"
 #include "xvfb_display.h"
 
 namespace morvane::gtk_test {
 
-class ProbeTest : public testing::Test {
+class DisplayTest : public testing::Test {
  protected:
   // A test's own SetUp calls this first and returns when IsSkipped() or HasFatalFailure().
   void SetUp() override {
@@ -26,6 +28,18 @@ class ProbeTest : public testing::Test {
 
   testing_support::TempDir tmp_;
   std::unique_ptr<XvfbDisplay> display_;
+};
+
+#ifndef MORVANE_GTK_PROBE
+#define MORVANE_GTK_PROBE ""  // never started: every ProbeTest is skipped first
+#endif
+
+class ProbeTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    if (std::string_view(MORVANE_GTK_PROBE).empty()) GTEST_SKIP() << "the probe needs a build with MORVANE_TEST_HOOKS";
+    DisplayTest::SetUp();
+  }
 };
 
 // Runs `command` in a shell and returns all it wrote to its standard output; `*status` is the

@@ -1,11 +1,11 @@
-#include "framework/base_directory.h"
+#include "framework/facilities/base_directory.h"
 
-#include <glib.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "framework/facilities/platform_library.h"
 #include "framework/paths.h"
 
 namespace morvane::framework {
@@ -14,7 +14,9 @@ namespace {
 Result<std::filesystem::path> home() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::filesystem::path(home);
-  return std::filesystem::path(g_get_home_dir());
+  auto glib = platform_library();
+  if (!glib.ok()) return glib.error();
+  return std::filesystem::path((*glib)->get_home_dir());
 }
 
 // An XDG base folder: the variable when it holds an absolute path (the XDG rules ignore a
@@ -28,9 +30,17 @@ Result<std::filesystem::path> xdg_dir(const char* variable, const char* below_ho
 }
 
 Result<std::filesystem::path> special_dir(GUserDirectory which, const char* name) {
-  const char* dir = g_get_user_special_dir(which);
+  auto glib = platform_library();
+  if (!glib.ok()) return glib.error();
+  const char* dir = (*glib)->get_user_special_dir(which);
   if (!dir) return CommandError{std::string("this system has no ") + name + " folder"};
   return std::filesystem::path(dir);
+}
+
+Result<std::filesystem::path> temp_dir() {
+  auto glib = platform_library();
+  if (!glib.ok()) return glib.error();
+  return std::filesystem::path((*glib)->get_tmp_dir());
 }
 
 Result<std::filesystem::path> below(Result<std::filesystem::path> base, std::string_view name) {
@@ -75,7 +85,7 @@ Result<std::filesystem::path> resolve_base_directory(int64_t number, std::string
       // The front end's files are inside the program; its folder is the nearest thing to both.
       return executable_dir();
     case BaseDirectory::kTemp:
-      return std::filesystem::path(g_get_tmp_dir());
+      return temp_dir();
     case BaseDirectory::kAppConfig:
       return below(user_config_dir(), identifier);
     case BaseDirectory::kAppData:

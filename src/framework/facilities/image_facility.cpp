@@ -1,11 +1,10 @@
 // Images the front end holds by resource id: made from RGBA pixels, or decoded (PNG, JPEG, ICO
 // and the other formats of gdk-pixbuf) from bytes or from a file the scope lets through.
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
-#include "framework/facilities.h"
-#include "framework/fs_files.h"
-#include "framework/fs_paths.h"
-#include "framework/resources.h"
+#include "framework/facilities/facilities.h"
+#include "framework/facilities/fs_files.h"
+#include "framework/facilities/fs_paths.h"
+#include "framework/facilities/platform_library.h"
+#include "framework/facilities/resources.h"
 
 namespace morvane::framework {
 namespace {
@@ -21,26 +20,29 @@ class Image final : public Resource {
 };
 
 Result<std::shared_ptr<Image>> decode(const std::vector<uint8_t>& bytes) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  auto library = platform_library();
+  if (!library.ok()) return library.error();
+  const PlatformLibrary& gdk = **library;
+  GdkPixbufLoader* loader = gdk.pixbuf_loader_new();
   GError* error = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
-  ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  bool ok = gdk.pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
+  ok = gdk.pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
+  GdkPixbuf* pixbuf = ok ? gdk.pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (!pixbuf) {
     std::string why = error ? error->message : "not an image";
-    if (error) g_error_free(error);
-    g_object_unref(loader);
+    if (error) gdk.error_free(error);
+    gdk.object_unref(loader);
     return CommandError{"the image cannot be read: " + why};
   }
-  GdkPixbuf* with_alpha = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
-  const int width = gdk_pixbuf_get_width(with_alpha), height = gdk_pixbuf_get_height(with_alpha);
-  const int stride = gdk_pixbuf_get_rowstride(with_alpha);
-  const guchar* pixels = gdk_pixbuf_read_pixels(with_alpha);
+  GdkPixbuf* with_alpha = gdk.pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+  const int width = gdk.pixbuf_get_width(with_alpha), height = gdk.pixbuf_get_height(with_alpha);
+  const int stride = gdk.pixbuf_get_rowstride(with_alpha);
+  const guchar* pixels = gdk.pixbuf_read_pixels(with_alpha);
   std::vector<uint8_t> rgba;
   rgba.reserve(size_t(width) * height * 4);
   for (int y = 0; y < height; ++y) rgba.insert(rgba.end(), pixels + y * stride, pixels + y * stride + width * 4);
-  g_object_unref(with_alpha);
-  g_object_unref(loader);
+  gdk.object_unref(with_alpha);
+  gdk.object_unref(loader);
   return std::make_shared<Image>(width, height, std::move(rgba));
 }
 

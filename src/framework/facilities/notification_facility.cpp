@@ -2,12 +2,11 @@
 // needs no display, so both hosts have it. There is nothing to ask the user: permission queries
 // answer "granted". Notifications the system cannot keep (scheduled, in channels, with actions)
 // are not supported here.
-#include <libnotify/notify.h>
-
 #include <mutex>
 
 #include "framework/app.h"
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
+#include "framework/facilities/platform_library.h"
 
 namespace morvane::framework {
 namespace {
@@ -33,19 +32,22 @@ class Notifier {
 
   // libnotify keeps one connection for the process and is not made for concurrent callers.
   Result<void> show(const NotificationText& text) {
+    auto library = platform_library();
+    if (!library.ok()) return library.error();
+    const PlatformLibrary& notify = **library;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!notify_is_initted() && !notify_init(app_name_.c_str())) {
+    if (!notify.is_initted() && !notify.init(app_name_.c_str())) {
       return CommandError{"the notification service cannot be reached"};
     }
     NotifyNotification* n =
-        notify_notification_new(text.title.c_str(), text.body ? text.body->c_str() : nullptr, icon_.c_str());
-    notify_notification_set_hint_string(n, "desktop-entry", icon_.c_str());
+        notify.notification_new(text.title.c_str(), text.body ? text.body->c_str() : nullptr, icon_.c_str());
+    notify.notification_set_hint_string(n, "desktop-entry", icon_.c_str());
     GError* error = nullptr;
-    const bool shown = notify_notification_show(n, &error);
-    g_object_unref(n);
+    const bool shown = notify.notification_show(n, &error);
+    notify.object_unref(n);
     if (shown) return success();
     std::string why = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
+    if (error) notify.error_free(error);
     return CommandError{"the notification could not be shown: " + why};
   }
 

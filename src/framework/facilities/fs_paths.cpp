@@ -1,7 +1,7 @@
-#include "framework/fs_paths.h"
+#include "framework/facilities/fs_paths.h"
 
 #include "base/hex.h"
-#include "framework/base_directory.h"
+#include "framework/facilities/base_directory.h"
 #include "framework/facility.h"
 
 namespace morvane::framework {

@@ -1,6 +1,6 @@
 // The application-information commands: what the front end may ask about the program itself.
 #include "framework/app.h"
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
 
 namespace morvane::framework {
 

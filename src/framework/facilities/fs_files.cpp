@@ -1,4 +1,4 @@
-#include "framework/fs_files.h"
+#include "framework/facilities/fs_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include "base/file.h"
 #include "base/io_error.h"
-#include "framework/fs_paths.h"
+#include "framework/facilities/fs_paths.h"
 
 namespace morvane::framework {
 namespace {

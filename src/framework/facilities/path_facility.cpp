@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "framework/app.h"
-#include "framework/base_directory.h"
-#include "framework/facilities.h"
+#include "framework/facilities/base_directory.h"
+#include "framework/facilities/facilities.h"
 
 namespace morvane::framework {
 namespace {

@@ -1,8 +1,8 @@
-#include "framework/autostart.h"
+#include "framework/facilities/autostart.h"
 
-#include "framework/base_directory.h"
-#include "framework/fs_files.h"
-#include "framework/fs_paths.h"
+#include "framework/facilities/base_directory.h"
+#include "framework/facilities/fs_files.h"
+#include "framework/facilities/fs_paths.h"
 
 namespace morvane::framework {
 

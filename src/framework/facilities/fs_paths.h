@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "framework/fs_scope.h"
+#include "framework/facilities/fs_scope.h"
 #include "framework/invocation.h"
 
 namespace morvane::framework {

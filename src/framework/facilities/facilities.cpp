@@ -1,8 +1,8 @@
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
 
 #include "framework/app.h"
-#include "framework/fs_scope.h"
-#include "framework/resources.h"
+#include "framework/facilities/fs_scope.h"
+#include "framework/facilities/resources.h"
 
 namespace morvane::framework {
 namespace {

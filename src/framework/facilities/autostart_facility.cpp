@@ -1,7 +1,7 @@
 // The autostart commands: enable, disable and ask about the program's autostart entry.
 #include "framework/app.h"
-#include "framework/autostart.h"
-#include "framework/facilities.h"
+#include "framework/facilities/autostart.h"
+#include "framework/facilities/facilities.h"
 
 namespace morvane::framework {
 namespace {

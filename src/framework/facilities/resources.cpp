@@ -1,4 +1,4 @@
-#include "framework/resources.h"
+#include "framework/facilities/resources.h"
 
 #include <string>
 

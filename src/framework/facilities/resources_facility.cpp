@@ -1,6 +1,6 @@
 // Closing a resource the front end holds (an open file, a line reader, an image).
-#include "framework/facilities.h"
-#include "framework/resources.h"
+#include "framework/facilities/facilities.h"
+#include "framework/facilities/resources.h"
 
 namespace morvane::framework {
 

@@ -10,10 +10,10 @@
 #include "base/file.h"
 #include "base/utf8.h"
 #include "framework/app.h"
-#include "framework/facilities.h"
-#include "framework/fs_files.h"
-#include "framework/fs_paths.h"
-#include "framework/resources.h"
+#include "framework/facilities/facilities.h"
+#include "framework/facilities/fs_files.h"
+#include "framework/facilities/fs_paths.h"
+#include "framework/facilities/resources.h"
 
 namespace morvane::framework {
 namespace {

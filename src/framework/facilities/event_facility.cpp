@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "framework/app.h"
-#include "framework/facilities.h"
+#include "framework/facilities/facilities.h"
 #include "json/writer.h"
 
 namespace morvane::framework {
