@@ -21,8 +21,9 @@ inline constexpr std::string_view kProbeSql = "SELECT count(*) FROM sqlite_maste
 
 inline constexpr const char* kPasswordNulText = "Das Passwort enthält ein unzulässiges Zeichen.";
 
-// Room for a whole profile database: the unlock's integrity check then decrypts every page once,
-// and the statements after it find the pages in the cache instead of decrypting them again.
+// The least page cache a keyed connection gets (64 MiB). A larger database gets room for its
+// whole file and a quarter more (open_keyed), up to a quarter of the machine's memory, so that
+// the unlock's integrity check decrypts every page once and later statements find them cached.
 inline constexpr int kCacheKiB = 65536;
 
 // A copy of the text with every single quote doubled; no quotes are added around it. Used only
@@ -35,8 +36,8 @@ Result<void> key_connection(Connection& conn, std::string_view password);
 
 // Opens `path`, keys it with `password` and runs the probe. Fails with the open's or the key's
 // error, or with kind kWrongKey (the engine's text) when the probe does not read: a wrong
-// password, or a file that is no database. Then sets the page cache (kCacheKiB), checked: the
-// setting needs the key, and before it fails with "file is not a database".
+// password, or a file that is no database. Then sizes the page cache from the file (kCacheKiB),
+// checked: the setting needs the key, and before it fails with "file is not a database".
 Result<Connection> open_keyed(const std::filesystem::path& path, const SecretString& password,
                               OpenMode mode = OpenMode::kReadWriteCreate);
 
