@@ -41,6 +41,11 @@ class LimitedTextDevice : public TextOutputDev {
     TextOutputDev::startPage(page_number, state, xref);
   }
 
+  // Past a limit a form is not drawn at all. The abort check alone would not stop it: each form's
+  // content starts poppler's operator count again, so forms that draw forms would all be drawn.
+  bool useDrawForm() override { return over_limit_; }
+  void drawForm(Ref) override {}
+
   // A page past a limit is not laid out: its text is refused anyway.
   void endPage() override {
     if (!over_limit_) TextOutputDev::endPage();
