@@ -174,8 +174,15 @@ TEST_F(PdfParse, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
 
 // A flood of text is refused as a failed extraction once a limit is passed, long before the whole
 // flood is laid out. The bound checked: the peak resident memory of the parse grows by less than
-// 128 MiB (the whole text would take gigabytes in poppler's text device).
+// 128 MiB (the whole text would take gigabytes in poppler's text device). Under AddressSanitizer
+// every allocation carries red zones and freed memory stays in its quarantine, so the peak says
+// nothing about the parse there and only the reply is checked.
 constexpr long kFloodMemoryBoundKib = 128 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakIsMeaningful = false;
+#else
+constexpr bool kPeakIsMeaningful = true;
+#endif
 
 struct FloodCase {
   const char* name;
@@ -195,7 +202,7 @@ TEST_P(PdfFlood, IsRefusedWithBoundedMemory) {
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.reply, "REGEX_FAILED|");
   EXPECT_GE(r.grown_kib, 0);
-  EXPECT_LT(r.grown_kib, kFloodMemoryBoundKib);
+  if (kPeakIsMeaningful) EXPECT_LT(r.grown_kib, kFloodMemoryBoundKib);
   RecordProperty("peak_growth_kib", std::to_string(r.grown_kib));
 }
 
