@@ -202,7 +202,9 @@ TEST_P(PdfFlood, IsRefusedWithBoundedMemory) {
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.reply, "REGEX_FAILED|");
   EXPECT_GE(r.grown_kib, 0);
-  if (kPeakIsMeaningful) EXPECT_LT(r.grown_kib, kFloodMemoryBoundKib);
+  if (kPeakIsMeaningful) {
+    EXPECT_LT(r.grown_kib, kFloodMemoryBoundKib);
+  }
   RecordProperty("peak_growth_kib", std::to_string(r.grown_kib));
 }
 
