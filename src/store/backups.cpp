@@ -91,14 +91,15 @@ fs::path new_database_path_for(const fs::path& db_path) {
   return path;
 }
 
-void remove_new_database(const fs::path& db_path) {
-  fs::path path = new_database_path_for(db_path);
+void remove_database_and_journal(const fs::path& path) {
   fs::path journal = path;
   journal += "-journal";
   std::error_code ignored;
   fs::remove(path, ignored);
   fs::remove(journal, ignored);
 }
+
+void remove_new_database(const fs::path& db_path) { remove_database_and_journal(new_database_path_for(db_path)); }
 
 Result<void> remove_file(const fs::path& path) {
   if (::unlink(path.c_str()) != 0) return last_io_error();

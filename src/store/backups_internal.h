@@ -50,6 +50,8 @@ void settle_hot_journal(const std::filesystem::path& db_path);
 std::filesystem::path new_database_path_for(const std::filesystem::path& db_path);
 // Removes such a file, and its journal, that an interrupted command left.
 void remove_new_database(const std::filesystem::path& db_path);
+// Removes the database file `path` and its rollback journal, if they exist.
+void remove_database_and_journal(const std::filesystem::path& path);
 
 // Deletes a file as unlink(2) does: a folder that carries the name is never removed (EISDIR), so
 // a deletion meant for one file cannot take an empty folder with it and report success.

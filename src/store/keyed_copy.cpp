@@ -49,14 +49,6 @@ Result<RowCounts> row_counts(Connection& conn) {
   return counts;
 }
 
-void remove_with_journal(const fs::path& path) {
-  fs::path journal = path;
-  journal += "-journal";
-  std::error_code ignored;
-  fs::remove(path, ignored);
-  fs::remove(journal, ignored);
-}
-
 // The export, attached to the source's connection under the new key and detached again whatever
 // happens. The attach statement holds the password and is wiped once run.
 Result<void> export_into(Connection& source, const fs::path& target, const SecretString& password) {
@@ -97,14 +89,14 @@ Result<Connection> check_copy(const fs::path& target, const SecretString& passwo
 Result<Connection> write_keyed_copy(Connection& source, const fs::path& target, const SecretString& password) {
   // A copy left by an earlier attempt would be attached as it is, with its own key and its
   // half-copied tables: start from nothing.
-  remove_with_journal(target);
+  remove_database_and_journal(target);
   auto expected = row_counts(source);
   if (!expected.ok()) return expected.error();
   auto copy = [&]() -> Result<Connection> {
     if (auto exported = export_into(source, target, password); !exported.ok()) return exported.error();
     return check_copy(target, password, *expected);
   }();
-  if (!copy.ok()) remove_with_journal(target);
+  if (!copy.ok()) remove_database_and_journal(target);
   return copy;
 }
 

@@ -50,10 +50,7 @@ fs::path creating_mark_for(const fs::path& db_path) {
 // Everything a create attempt makes for `db_path`; never called for a path that an entry names.
 void remove_create_attempt(const fs::path& db_path) {
   std::error_code ignored;
-  fs::path journal = db_path;
-  journal += "-journal";
-  fs::remove(db_path, ignored);
-  fs::remove(journal, ignored);
+  remove_database_and_journal(db_path);
   fs::remove(recovery_path_for(db_path), ignored);
   fs::remove(recovery_tmp_path_for(db_path), ignored);
   drop_staged_recovery(db_path);
