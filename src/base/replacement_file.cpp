@@ -3,10 +3,17 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
 
 #include "base/io_error.h"
 
@@ -16,24 +23,88 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kNameAttempts = 16;
+// As many links as the system follows in one path before it reports a loop.
+constexpr int kMaxLinks = 40;
+constexpr mode_t kPrivateMode = 0600;
+// Where the umask cannot be read: new files are for their owner alone.
+constexpr mode_t kUmaskUnknown = 077;
 
-fs::path resolved_target(const fs::path& target) {
-  std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
-  fs::path real = fs::canonical(target, ec);
-  return ec ? target : real;
+CommandError system_error(int code) { return io_error(std::error_code(code, std::system_category())); }
+
+// The file that opening `target` for writing would reach: symbolic links followed one by one to
+// the first path that is not a link (which may not exist yet). Whatever else keeps a path from
+// being looked at (a missing folder, a file where a folder should be) is left to the operations
+// that follow, which fail with the system's text for it.
+Result<fs::path> written_path(const fs::path& target) {
+  fs::path path = target;
+  for (int links = 0;; ++links) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (links == kMaxLinks) return system_error(ELOOP);
+    std::error_code ec;
+    fs::path next = fs::read_symlink(path, ec);
+    if (ec) return io_error(ec);
+    // Not normalised: ".." after a folder that is itself a link means what the system makes of it.
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
 }
 
-// Twelve hex digits: the name only has to be new in its folder, O_EXCL makes sure it is.
-std::string random_suffix(unsigned attempt) {
-  unsigned char bytes[6] = {};
-  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    unsigned n = static_cast<unsigned>(getpid()) * 2654435761u + attempt;
-    for (auto& b : bytes) b = static_cast<unsigned char>(n >>= 4);
+// The umask, read where the system shows it: umask(2) reads it only by setting it, which would
+// race with every other thread that creates a file meanwhile.
+mode_t process_umask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    const char* digits = line.c_str() + 6;
+    char* end = nullptr;
+    unsigned long mask = std::strtoul(digits, &end, 8);
+    return end != digits && mask <= 0777 ? static_cast<mode_t>(mask) : kUmaskUnknown;
   }
-  char out[16];
-  std::snprintf(out, sizeof out, "%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
-                bytes[5]);
+  return kUmaskUnknown;
+}
+
+// The mode of the file that `target` is, or what a file the user creates there would get.
+mode_t mode_for(const fs::path& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  return 0666 & ~process_umask();
+}
+
+std::atomic<uint64_t> names_made{0};
+#ifdef MORVANE_TEST_HOOKS
+std::atomic<bool> random_fails{false};
+std::mutex commit_look_mutex;
+std::function<void(const fs::path&)> commit_look;
+#endif
+
+bool random_word(uint64_t* word) {
+#ifdef MORVANE_TEST_HOOKS
+  if (random_fails) return false;
+#endif
+  return getrandom(word, sizeof *word, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof *word);
+}
+
+// splitmix64's finaliser: a bijection, so different inputs stay different.
+uint64_t mixed(uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+// Sixteen hex digits. The name only has to be new in its folder (O_EXCL makes sure it is), but a
+// guess that is taken costs an attempt, so every attempt guesses anew: from the random source,
+// or, when that fails, from this process's count of names, the time and the process id.
+std::string temp_suffix() {
+  uint64_t word = 0;
+  if (!random_word(&word)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t when = static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+    const uint64_t who = static_cast<uint64_t>(::getpid()) << 40;
+    word = mixed(mixed(when ^ who) + names_made.fetch_add(1));
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(word));
   return out;
 }
 
@@ -48,19 +119,28 @@ Result<void> require_replaceable(const fs::path& target) {
 
 Result<ReplacementFile> ReplacementFile::create(const fs::path& target) {
   // The system would cut a path short at a NUL and write another file.
-  if (target.native().find('\0') != std::string::npos)
-    return io_error(std::make_error_code(std::errc::invalid_argument));
-  fs::path real = resolved_target(target);
-  if (auto replaceable = require_replaceable(real); !replaceable.ok()) return replaceable.error();
-  std::string prefix = "." + real.filename().string() + ".";
-  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-    fs::path temp = real.parent_path() / (prefix + random_suffix(attempt) + ".tmp");
-    // 0666 before the umask, as for any file the user creates.
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return ReplacementFile(std::move(real), std::move(temp), UniqueFd(fd));
-    if (errno != EEXIST) return last_io_error();
+  if (target.native().find('\0') != std::string::npos) return system_error(EINVAL);
+  auto real = written_path(target);
+  if (!real.ok()) return real.error();
+  if (auto replaceable = require_replaceable(*real); !replaceable.ok()) return replaceable.error();
+  const std::string prefix = "." + real->filename().string() + ".";
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    fs::path temp = real->parent_path() / (prefix + temp_suffix() + ".tmp");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return last_io_error();
+    }
+    UniqueFd owned(fd);
+    // A umask may have taken the owner's own rights, which a writer reopening the file needs.
+    if (::fchmod(fd, kPrivateMode) != 0) {
+      auto failed = last_io_error();
+      ::unlink(temp.c_str());
+      return failed;
+    }
+    return ReplacementFile(std::move(real).value(), std::move(temp), std::move(owned));
   }
-  return io_error(std::make_error_code(std::errc::file_exists));
+  return system_error(EEXIST);
 }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
@@ -73,19 +153,26 @@ ReplacementFile::~ReplacementFile() {
 Result<void> ReplacementFile::write(std::string_view content) { return write_all(fd_.get(), content); }
 
 Result<void> ReplacementFile::commit() {
-  // A writer that opened the file by name has replaced what fd_ points at: sync it by name.
+#ifdef MORVANE_TEST_HOOKS
+  {
+    std::lock_guard<std::mutex> lock(commit_look_mutex);
+    if (commit_look) commit_look(temp_);
+  }
+#endif
+  // A writer that opened the file by name has written through a descriptor of its own: sync it
+  // by name.
   auto fd = open_file(temp_, O_RDONLY);
   if (!fd.ok()) return fd.error();
-  struct stat existing {};
-  if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    ::fchmod(fd->get(), existing.st_mode & 07777);
   if (::fsync(fd->get()) != 0) return last_io_error();
-  if (auto closed = fd->close(); !closed.ok()) return closed.error();
   // The target may have changed while the content was written.
   if (auto replaceable = require_replaceable(target_); !replaceable.ok()) return replaceable.error();
+  const mode_t mode = mode_for(target_);
   if (auto renamed = rename_durably(temp_, target_); !renamed.ok()) return renamed.error();
   temp_.clear();
-  return success();
+  // Only now that it is the user's file may others read it, if the mode says so. A crash before
+  // this leaves it readable by its owner alone, never by more.
+  if (::fchmod(fd->get(), mode) != 0) return last_io_error();
+  return fd->close();
 }
 
 Result<void> replace_whole_file(const fs::path& target, std::string_view content) {
@@ -94,5 +181,14 @@ Result<void> replace_whole_file(const fs::path& target, std::string_view content
   if (auto written = file->write(content); !written.ok()) return written.error();
   return file->commit();
 }
+
+#ifdef MORVANE_TEST_HOOKS
+void fail_random_names_for_testing(bool fail) { random_fails = fail; }
+
+void on_commit_for_testing(std::function<void(const fs::path& temp)> look) {
+  std::lock_guard<std::mutex> lock(commit_look_mutex);
+  commit_look = std::move(look);
+}
+#endif
 
 }  // namespace morvane

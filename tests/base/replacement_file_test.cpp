@@ -6,8 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/special_file.h"
 #include "support/temp_dir.h"
@@ -49,26 +54,185 @@ TEST(ReplacementFile, UncommittedFileLeavesTheEarlierOneAlone) {
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
-TEST(ReplacementFile, KeepsTheModeOfTheFileItReplaces) {
-  TempDir dir;
-  write_file(dir / "export.csv", "alt");
-  ::chmod((dir / "export.csv").c_str(), 0640);
-  ASSERT_TRUE(replace_whole_file(dir / "export.csv", "neu").ok());
-  struct stat st {};
-  ASSERT_EQ(::stat((dir / "export.csv").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+// Sets the process's umask for one test and puts the old one back.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
 }
 
-TEST(ReplacementFile, WritesThroughASymbolicLink) {
+struct ModeCase {
+  const char* name;
+  std::optional<mode_t> existing;  // the target's mode; nothing: there is no target yet
+  mode_t umask;
+  mode_t result;
+};
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+const ModeCase kModeCases[] = {
+    {"private_target_stays_private", 0600, 022, 0600},
+    {"shared_target_stays_shared", 0644, 077, 0644},
+    {"group_target_keeps_its_mode", 0640, 0, 0640},
+    {"new_target_as_the_usual_umask_makes_it", std::nullopt, 022, 0644},
+    {"new_target_as_a_strict_umask_makes_it", std::nullopt, 077, 0600},
+    {"new_target_as_a_group_umask_makes_it", std::nullopt, 002, 0664},
+    {"new_target_with_no_umask", std::nullopt, 0, 0666},
+};
+class Modes : public testing::TestWithParam<ModeCase> {};
+
+// While the content is written, by the caller in parts or by a writer that reopens the file by
+// name and truncates it (the XLSX writer), the new file is its owner's alone; only the result
+// takes the target's mode (or the umask's, for a new file).
+TEST_P(Modes, TheNewFileIsTheOwnersAloneUntilItTakesTheTargetsPlace) {
+  const ModeCase& c = GetParam();
   TempDir dir;
-  fs::create_directory(dir / "ziel");
-  write_file(dir / "ziel" / "echt.csv", "alt");
-  fs::create_symlink(dir / "ziel" / "echt.csv", dir / "link.csv");
-  ASSERT_TRUE(replace_whole_file(dir / "link.csv", "neu").ok());
-  EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
-  EXPECT_EQ(read_file(dir / "ziel" / "echt.csv"), "neu");
-  EXPECT_EQ(entries_in(dir / "ziel"), 1u);
+  const fs::path target = dir / "export.csv";
+  if (c.existing) {
+    write_file(target, "alt");
+    ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
+  }
+  ScopedUmask mask(c.umask);
+  auto file = ReplacementFile::create(target);
+  ASSERT_TRUE(file.ok()) << file.error().text;
+  const fs::path temp = file->temp_path();
+  EXPECT_EQ(mode_of(temp), 0600u) << "as made";
+  ASSERT_TRUE(file->write("erste Hälfte, ").ok());
+  EXPECT_EQ(mode_of(temp), 0600u) << "half written";
+  ASSERT_TRUE(file->write("zweite Hälfte").ok());
+  EXPECT_EQ(mode_of(temp), 0600u) << "written";
+  {
+    int by_name = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(by_name, 0);
+    ASSERT_EQ(::write(by_name, "neu", 3), 3);
+    ::close(by_name);
+  }
+  EXPECT_EQ(mode_of(temp), 0600u) << "rewritten by name";
+  if (c.existing) {
+    EXPECT_EQ(mode_of(target), *c.existing) << "the target until the commit";
+  }
+  ASSERT_TRUE(file->commit().ok());
+  EXPECT_EQ(read_file(target), "neu");
+  EXPECT_EQ(mode_of(target), c.result);
+  EXPECT_EQ(entries_in(dir.path()), 1u);
 }
+INSTANTIATE_TEST_SUITE_P(All, Modes, testing::ValuesIn(kModeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Links and files of a case; "@" at the start of a link's target stands for the test's folder.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // path, target; in this order
+  std::vector<std::pair<std::string, std::string>> files;  // path, content
+  const char* written;                                     // the path handed to the write
+  const char* error;                                       // nullptr: the write succeeds
+  const char* lands;                                       // where the new content is then
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+const LinkCase kLinkCases[] = {
+    {"dangling_link_creates_its_target", {{"l.csv", "@/ziel.csv"}}, {}, "l.csv", nullptr, "ziel.csv"},
+    {"dangling_link_into_a_missing_folder_fails",
+     {{"l.csv", "@/fehlt/ziel.csv"}},
+     {},
+     "l.csv",
+     "No such file or directory (os error 2)",
+     nullptr},
+    {"link_to_a_file_replaces_the_file",
+     {{"l.csv", "@/ziel/echt.csv"}},
+     {{"ziel/echt.csv", "alt"}},
+     "l.csv",
+     nullptr,
+     "ziel/echt.csv"},
+    {"relative_link_counts_from_its_own_folder",
+     {{"sub/l.csv", "../ziel/echt.csv"}},
+     {{"ziel/echt.csv", "alt"}},
+     "sub/l.csv",
+     nullptr,
+     "ziel/echt.csv"},
+    {"relative_dangling_link_creates_beside_itself",
+     {{"sub/l.csv", "neu.csv"}},
+     {},
+     "sub/l.csv",
+     nullptr,
+     "sub/neu.csv"},
+    {"chain_of_links_is_followed_to_its_end",
+     {{"a.csv", "b.csv"}, {"b.csv", "sub/c.csv"}, {"sub/c.csv", "../ziel.csv"}},
+     {{"ziel.csv", "alt"}},
+     "a.csv",
+     nullptr,
+     "ziel.csv"},
+    {"chain_ending_nowhere_creates_its_end",
+     {{"a.csv", "b.csv"}, {"b.csv", "@/sub/c.csv"}},
+     {{"sub/anderes.csv", "x"}},
+     "a.csv",
+     nullptr,
+     "sub/c.csv"},
+    {"loop_fails_as_the_system_does",
+     {{"a.csv", "b.csv"}, {"b.csv", "a.csv"}},
+     {},
+     "a.csv",
+     "Too many levels of symbolic links (os error 40)",
+     nullptr},
+    {"link_to_itself_fails_as_the_system_does",
+     {{"a.csv", "a.csv"}},
+     {},
+     "a.csv",
+     "Too many levels of symbolic links (os error 40)",
+     nullptr},
+};
+class Links : public testing::TestWithParam<LinkCase> {};
+
+// Writing through a link writes where the link leads, as opening it would; every link stays as
+// it was, and nothing is left beside the file.
+TEST_P(Links, AreWrittenThroughAndStay) {
+  const LinkCase& c = GetParam();
+  TempDir dir;
+  for (const auto& [path, content] : c.files) {
+    fs::create_directories((dir / path).parent_path());
+    write_file(dir / path, content);
+  }
+  for (const auto& [path, target] : c.links) {
+    fs::create_directories((dir / path).parent_path());
+    fs::create_symlink(target[0] == '@' ? dir.path().string() + target.substr(1) : target, dir / path);
+  }
+  auto links_now = [&] {
+    std::vector<std::string> targets;
+    for (const auto& link : c.links) {
+      std::error_code ec;
+      targets.push_back(fs::read_symlink(dir / link.first, ec).string());
+    }
+    return targets;
+  };
+  const auto links_before = links_now();
+
+  auto replaced = replace_whole_file(dir / c.written, "neu");
+  if (c.error) {
+    ASSERT_FALSE(replaced.ok());
+    EXPECT_EQ(replaced.error().text, c.error);
+  } else {
+    ASSERT_TRUE(replaced.ok()) << replaced.error().text;
+    EXPECT_EQ(read_file(dir / c.lands), "neu");
+  }
+  EXPECT_EQ(links_now(), links_before);
+  for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(dir / link.first)) << link.first;
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    if (!entry.is_symlink() && entry.is_regular_file()) ++files;
+  }
+  const bool created =
+      !c.error && std::none_of(c.files.begin(), c.files.end(), [&](const auto& file) { return file.first == c.lands; });
+  EXPECT_EQ(files, c.files.size() + (created ? 1 : 0));
+  EXPECT_FALSE(fs::exists(dir / "fehlt"));
+}
+INSTANTIATE_TEST_SUITE_P(All, Links, testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The error text of replace_whole_file(path, "neu") as a user without root's rights sees it
 // (root may write every file): run in a child that drops to the unprivileged "nobody".
@@ -156,6 +320,27 @@ INSTANTIATE_TEST_SUITE_P(All, SpecialTargets, testing::ValuesIn(kSpecialTargets)
                          [](const auto& info) { return std::string(info.param.name); });
 
 #ifdef MORVANE_TEST_HOOKS
+// Without the system's random source every new file still gets a name of its own: many at once
+// for one target, each found at its first attempt or a later one.
+TEST(ReplacementFile, NamesStayNewWithoutTheRandomSource) {
+  TempDir dir;
+  fail_random_names_for_testing(true);
+  std::vector<ReplacementFile> open;
+  open.reserve(40);
+  std::set<fs::path> names;
+  for (int i = 0; i < 40; ++i) {
+    auto file = ReplacementFile::create(dir / "f");
+    ASSERT_TRUE(file.ok()) << "file " << i << ": " << file.error().text;
+    names.insert(file->temp_path());
+    open.push_back(std::move(*file));
+  }
+  fail_random_names_for_testing(false);
+  EXPECT_EQ(names.size(), 40u);
+  EXPECT_EQ(entries_in(dir.path()), 40u);
+  open.clear();
+  EXPECT_EQ(entries_in(dir.path()), 0u);
+}
+
 // A full disk after N bytes, N swept from 0 until the write succeeds: the target keeps its old
 // content and nothing is left beside it.
 TEST(ReplaceWholeFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {

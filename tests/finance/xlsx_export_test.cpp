@@ -1,7 +1,12 @@
 #include "finance/xlsx_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
+#include <vector>
+
+#include "base/replacement_file.h"
 #include "support/special_file.h"
 #include "support/temp_dir.h"
 
@@ -111,6 +116,37 @@ TEST(ExportXlsx, MissingFolderFailsAndWritesNothing) {
   EXPECT_EQ(result.error().text, "Error creating output xlsx file. Usually a permissions error.");
   EXPECT_EQ(entries_in(dir.path()), 0u);
 }
+
+#ifdef MORVANE_TEST_HOOKS
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+// The XLSX writer opens the new file by name and writes it whole; with no umask at all, a file it
+// made anew would be readable by everyone. What it leaves is the owner's alone until it replaces
+// the target, whose mode it then takes (a new target: what the umask gives).
+TEST(ExportXlsx, TheWorkbookIsTheOwnersAloneUntilItReplacesTheTarget) {
+  for (const std::optional<mode_t> existing : {std::optional<mode_t>(0640), std::optional<mode_t>()}) {
+    TempDir dir;
+    const auto path = dir / "export.xlsx";
+    if (existing) {
+      write_file(path, "alt");
+      ASSERT_EQ(::chmod(path.c_str(), *existing), 0);
+    }
+    std::vector<mode_t> written;
+    on_commit_for_testing([&](const std::filesystem::path& temp) { written.push_back(mode_of(temp)); });
+    const mode_t saved_mask = ::umask(0);
+    auto result = export_xlsx(path.string(), "S", {"A"}, {{json(1)}}, {});
+    ::umask(saved_mask);
+    on_commit_for_testing({});
+    ASSERT_TRUE(result.ok()) << result.error().text;
+    EXPECT_EQ(written, std::vector<mode_t>{0600});
+    EXPECT_TRUE(is_zip(path));
+    EXPECT_EQ(mode_of(path), existing.value_or(0666));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace morvane::finance
