@@ -11,8 +11,7 @@
 #include <thread>
 
 #include "base/io_error.h"
-
-extern char** environ;
+#include "base/session_bus_address.h"
 
 namespace morvane {
 
@@ -34,8 +33,11 @@ std::error_code spawn_detached(std::string_view program, std::string_view argume
   std::string program_text(program);
   std::string argument_text(argument);
   char* argv[] = {program_text.data(), argument_text.data(), nullptr};
+  // A helper may outlive this program (a browser the URL handler starts): it gets the session
+  // bus the user's session gave, not a stand-in of this process.
+  ChildEnvironment environment;
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program_text.c_str(), &actions, nullptr, argv, environ);
+  int rc = posix_spawnp(&pid, program_text.c_str(), &actions, nullptr, argv, environment.get());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return failed(rc);
   auto reap = [pid] {

@@ -11,7 +11,8 @@ namespace morvane {
 
 // Starts `program` (looked up in PATH) with `argument` as its one argument and returns at once. Its
 // stdin and stdout are /dev/null, since the console host speaks its protocol on ours; a background
-// thread collects its exit status, so no zombie remains. An argument holding NUL is refused.
+// thread collects its exit status, so no zombie remains. An argument holding NUL is refused. Its
+// environment is this process's, with the user's session bus (base/session_bus_address.h).
 // Failures are the system's error text (io_error.h).
 Result<void> start_detached(std::string_view program, std::string_view argument);
 
