@@ -1,113 +1,185 @@
 #include "framework/gtk/session_bus_gate.h"
 
-#include <gio/gio.h>
-#include <sys/stat.h>
+#include <glib-unix.h>
+#include <glib.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "base/session_bus_address.h"
 
 namespace morvane::framework::gtk {
 namespace {
 
-constexpr char kAddressVariable[] = "DBUS_SESSION_BUS_ADDRESS";
+// What GLib and libdbus take for "no bus here": they fail at once.
 constexpr char kNoBus[] = "disabled:";
+constexpr guint kRetryMs = 50;
 
-// The address GTK would use. Without the variable GLib tries the runtime folder's "bus" socket
-// next (and then an X11 auto-launch, which asks no running bus and is left alone here).
-std::string session_bus_address() {
-  const char* set = std::getenv(kAddressVariable);
-  if (set != nullptr) return set;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return {};
-  const std::string socket = (std::filesystem::path(runtime) / "bus").string();
-  struct stat info {};
-  if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
-  g_autofree gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-  return std::string("unix:path=") + escaped;
+using Probe = SessionBusProbe;
+
+// The arguments this program was started with.
+std::vector<std::string> own_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\0', start);
+    if (end == std::string::npos) end = text.size();
+    arguments.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 }  // namespace
 
-struct SessionBusGate::Question {
-  SessionBusGate* gate;  // null once the gate stopped asking
-  GCancellable* cancellable = g_cancellable_new();
-  ~Question() { g_object_unref(cancellable); }
-};
-
-SessionBusGate::SessionBusGate() : address_(session_bus_address()) {
-  if (address_.empty() || address_ == kNoBus) {
-    state_ = State::kFailed;
+SessionBusGate::SessionBusGate() {
+  if (session_bus_stood_in()) {
+    // Started anew behind the stand-in: the bus is asked again, from the main loop.
+    const char* stand_in = std::getenv(kBusVariable);
+    if (auto adopted = SessionBusStandIn::adopt(stand_in != nullptr ? stand_in : ""))
+      stand_in_.emplace(std::move(*adopted));
+    auto address = session_bus_address();
+    if (!address) {
+      state_ = State::kGivenUp;
+      return;
+    }
+    probe_.emplace(*address);
+    keep_asking();
     return;
   }
-  // A bus connection's handshake and its first call ("Hello") are what a bus that does not
-  // answer holds up; the connection is made on GLib's own thread and answers on this one.
-  question_ = new Question{this};
-  g_dbus_connection_new_for_address(address_.c_str(),
-                                    static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                    nullptr, question_->cancellable, on_connected, question_);
-  bool waited = false;
-  guint wait = g_timeout_add(
-      static_cast<guint>(kStartupWait.count()),
-      [](gpointer flag) {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &waited);
-  while (!settled() && !waited) g_main_context_iteration(nullptr, TRUE);
-  if (!waited) g_source_remove(wait);
-  if (settled()) return;
-
-  address_hidden_ = true;
-  ::setenv(kAddressVariable, kNoBus, 1);
-  give_up_timer_ = g_timeout_add_seconds(static_cast<guint>(kGiveUp.count()), on_give_up, this);
+  auto address = session_bus_address();
+  if (!address || *address == kNoBus) {
+    state_ = State::kOpen;
+    return;
+  }
+  probe_.emplace(*address);
+  if (probe_->wait(kStartupWait) != Probe::State::kAsking) {
+    probe_.reset();
+    state_ = State::kOpen;
+    return;
+  }
+  start_behind_stand_in();
+  // Still here: the window may wait for the bus, and what waits for its answer still gets it.
+  keep_asking();
 }
 
 SessionBusGate::~SessionBusGate() { close(); }
 
-void SessionBusGate::on_connected(GObject*, GAsyncResult* result, void* data) {
-  auto* question = static_cast<Question*>(data);
-  GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
-  if (bus != nullptr) {
-    g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
-    g_object_unref(bus);
+void SessionBusGate::start_behind_stand_in() {
+  std::optional<SessionBusStandIn> stand_in;
+  std::string stand_in_address = kNoBus;
+  if (!probe_->socket_path().empty()) {
+    if (auto made = SessionBusStandIn::create(); made.ok()) {
+      stand_in_address = made->address();
+      stand_in.emplace(std::move(made).value());
+    }
   }
-  if (error != nullptr) g_error_free(error);
-  if (SessionBusGate* gate = question->gate) {
-    gate->question_ = nullptr;
-    gate->settle(bus != nullptr ? State::kAnswered : State::kFailed);
+  std::vector<std::string> arguments = own_arguments();
+  std::vector<std::string> environment = environment_behind_stand_in(stand_in_address);
+  std::vector<char*> argv = pointers_to(arguments);
+  std::vector<char*> envp = pointers_to(environment);
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  // By its own file's name, which the process is known by (its name in ps).
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (arguments.empty() || ec) {
+    errno = ENOENT;  // no /proc to read them from
+  } else {
+    ::execve(program.c_str(), argv.data(), envp.data());
   }
-  delete question;
+  std::cerr << "morvane: the session bus does not answer, and the program cannot start again without it ("
+            << std::strerror(errno) << "); the window waits for the bus" << std::endl;
 }
 
-int SessionBusGate::on_give_up(void* self) {
-  auto* gate = static_cast<SessionBusGate*>(self);
-  gate->give_up_timer_ = 0;
-  gate->stop_asking();
-  gate->settle(State::kFailed);
-  return G_SOURCE_REMOVE;
+void SessionBusGate::keep_asking() {
+  give_up_timer_ = g_timeout_add_seconds(
+      static_cast<guint>(kGiveUp.count()),
+      [](gpointer self) -> gboolean {
+        auto* gate = static_cast<SessionBusGate*>(self);
+        gate->give_up_timer_ = 0;
+        gate->probe_.reset();
+        gate->settle(State::kGivenUp);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  check();
 }
 
-void SessionBusGate::stop_asking() {
-  if (question_ == nullptr) return;
-  question_->gate = nullptr;
-  g_cancellable_cancel(question_->cancellable);
-  question_ = nullptr;  // freed when the cancelled question comes back
+void SessionBusGate::watch() {
+  if (probe_->fd() < 0) {
+    // The bus takes no connection now: try again in a moment.
+    watch_ = g_timeout_add(
+        kRetryMs,
+        [](gpointer self) -> gboolean {
+          auto* gate = static_cast<SessionBusGate*>(self);
+          gate->watch_ = 0;
+          gate->check();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    return;
+  }
+  const short events = probe_->events();
+  const auto condition =
+      static_cast<GIOCondition>(((events & POLLIN) ? G_IO_IN : 0) | ((events & POLLOUT) ? G_IO_OUT : 0));
+  watch_ = g_unix_fd_add(
+      probe_->fd(), condition,
+      [](gint, GIOCondition, gpointer self) -> gboolean {
+        auto* gate = static_cast<SessionBusGate*>(self);
+        gate->watch_ = 0;
+        gate->check();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void SessionBusGate::check() {
+  if (probe_->advance() == Probe::State::kAsking) {
+    watch();
+    return;
+  }
+  const std::string socket = probe_->socket_path();
+  probe_.reset();
+  // However it answered, it no longer holds anyone who connects: the stand-in may lead there.
+  if (stand_in_ && !socket.empty()) {
+    if (auto opened = stand_in_->open(socket); !opened.ok()) {
+      std::cerr << "morvane: the session bus answers, but cannot be reached through " << stand_in_->address() << ": "
+                << opened.error().text << std::endl;
+    }
+  }
+  settle(State::kOpen);
+}
+
+void SessionBusGate::stop_sources() {
+  for (unsigned* source : {&watch_, &give_up_timer_}) {
+    if (*source != 0) g_source_remove(*source);
+    *source = 0;
+  }
 }
 
 void SessionBusGate::settle(State state) {
   if (settled()) return;
   state_ = state;
-  if (give_up_timer_ != 0) {
-    g_source_remove(give_up_timer_);
-    give_up_timer_ = 0;
-  }
-  // A bus that answered is everyone's again; one that failed stays hidden, so nothing waits on it.
-  if (state == State::kAnswered && address_hidden_) {
-    ::setenv(kAddressVariable, address_.c_str(), 1);
-    address_hidden_ = false;
-  }
+  stop_sources();
   auto waiting = std::move(waiting_);
   waiting_.clear();
   for (auto& then : waiting) then();
@@ -122,11 +194,8 @@ void SessionBusGate::when_settled(std::function<void()> then) {
 }
 
 void SessionBusGate::close() {
-  stop_asking();
-  if (give_up_timer_ != 0) {
-    g_source_remove(give_up_timer_);
-    give_up_timer_ = 0;
-  }
+  stop_sources();
+  probe_.reset();
   waiting_.clear();
 }
 

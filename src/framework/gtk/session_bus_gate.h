@@ -4,28 +4,31 @@
 // and its webview are made and while the page's process starts (the accessibility bridge, the
 // file-transfer portal, the accessibility bus address). A bus that accepts connections and never
 // answers would hold the first paint for good (or for D-Bus's 25 s timeouts, twice, when it does
-// answer the handshake). So before GTK starts, the gate asks the bus itself, without blocking:
-// it waits a moment (kStartupWait; a working bus answers within milliseconds), and when the bus
-// has not answered by then, it points this process's DBUS_SESSION_BUS_ADDRESS at nothing
-// ("disabled:"), so those calls fail at once and the window comes up without the bus. The
-// question stays open: when the bus answers, the address is put back and everything that waited
-// for the bus (the tray icon) goes on; when it fails or has not answered after kGiveUp, what
-// waited goes on without it. Notifications sent while the address points at nothing fail at
-// once; once it is back they reach the bus again.
+// answer the handshake). So before GTK starts, the gate asks the bus itself, without a thread
+// (framework/session_bus_probe.h), and waits a moment (kStartupWait; a working bus answers within
+// milliseconds). When the bus has not answered by then, the program starts anew (exec, same
+// program, same arguments) behind a stand-in for the bus's address (framework/
+// session_bus_stand_in.h), so that everything in it, and the page's own processes, find no bus
+// at once. The program never writes its environment: threads of the libraries read it without a
+// lock, and JavaScriptCore starts one before main(); the new start brings its environment along.
 //
-// Main thread only. The address is set before GTK starts and put back from the main loop; glibc
-// replaces an existing variable's text without moving the environment, so threads reading it
-// meanwhile see the old text or the new one.
+// The question stays open: once the bus answers, the stand-in leads to it and what waited for the
+// bus (the tray icon) goes on; when it has not answered after kGiveUp, what waited goes on without
+// it and the stand-in stays closed. Notifications and the programs the application starts use
+// the bus's own address (base/session_bus_address.h), not the stand-in. A bus that has no socket
+// file (an abstract socket) gets no stand-in: behind a silent one the program runs without the
+// bus ("disabled:"), and only notifications reach it once it answers.
+//
+// Main thread only; it asks from the main loop once GTK runs it.
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
-typedef struct _GObject GObject;
-typedef struct _GAsyncResult GAsyncResult;
+#include "framework/session_bus_probe.h"
+#include "framework/session_bus_stand_in.h"
 
 namespace morvane::framework::gtk {
 
@@ -34,8 +37,9 @@ class SessionBusGate {
   static constexpr std::chrono::milliseconds kStartupWait{1000};
   static constexpr std::chrono::seconds kGiveUp{25};
 
-  // Asks the bus and returns once it has answered or kStartupWait has passed. Without a session
-  // bus address (and no bus in the runtime folder) there is nothing to ask: the gate is open.
+  // Asks the bus and returns once it has answered, or else starts the program anew behind the
+  // stand-in (returning only if that fails). Behind the stand-in it goes on asking. Without a
+  // session bus there is nothing to ask: the gate is open.
   SessionBusGate();
   ~SessionBusGate();
   SessionBusGate(const SessionBusGate&) = delete;
@@ -49,17 +53,18 @@ class SessionBusGate {
   void close();
 
  private:
-  enum class State { kAsking, kAnswered, kFailed };
-  struct Question;  // outlives the gate until the bus's answer (or the cancellation) comes back
-  static void on_connected(GObject* source, GAsyncResult* result, void* question);
-  static int on_give_up(void* self);
-  void stop_asking();
+  enum class State { kAsking, kOpen, kGivenUp };
+  void start_behind_stand_in();
+  void keep_asking();
+  void watch();
+  void check();
   void settle(State state);
+  void stop_sources();
 
   State state_ = State::kAsking;
-  std::string address_;  // the bus asked
-  bool address_hidden_ = false;
-  Question* question_ = nullptr;
+  std::optional<SessionBusProbe> probe_;
+  std::optional<SessionBusStandIn> stand_in_;
+  unsigned watch_ = 0;
   unsigned give_up_timer_ = 0;
   std::vector<std::function<void()>> waiting_;
 };
