@@ -1,9 +1,10 @@
-// Desktop notifications through libnotify (the session bus's notification service). Sending one
-// needs no display, so both hosts have it. There is nothing to ask the user: permission queries
-// answer "granted". Notifications the system cannot keep (scheduled, in channels, with actions)
-// are not supported here.
-#include <mutex>
+// Desktop notifications through the session bus's notification service. Sending one needs no
+// display, so both hosts have it. There is nothing to ask the user: permission queries answer
+// "granted". Notifications the system cannot keep (scheduled, in channels, with actions) are not
+// supported here.
+#include <chrono>
 
+#include "base/session_bus_address.h"
 #include "framework/app.h"
 #include "framework/facilities/facilities.h"
 #include "framework/facilities/platform_library.h"
@@ -12,6 +13,10 @@ namespace morvane::framework {
 namespace {
 
 constexpr char kPrefix[] = "plugin:notification|";
+// A bus answers within milliseconds; a notification service within a moment, also when the bus
+// first starts it. Longer, and they do not answer: the worker is free again by then.
+constexpr auto kBusWait = std::chrono::seconds(3);
+constexpr auto kServiceWait = std::chrono::seconds(10);
 
 struct NotificationText {
   std::string title;
@@ -30,29 +35,26 @@ class Notifier {
  public:
   Notifier(std::string app_name, std::string icon_name) : app_name_(std::move(app_name)), icon_(std::move(icon_name)) {}
 
-  // libnotify keeps one connection for the process and is not made for concurrent callers.
-  Result<void> show(const NotificationText& text) {
+  // Reaches the bus by the user's own address, also when the desktop runs behind a stand-in.
+  Result<void> show(const NotificationText& text) const {
     auto library = platform_library();
     if (!library.ok()) return library.error();
-    const PlatformLibrary& notify = **library;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!notify.is_initted() && !notify.init(app_name_.c_str())) {
-      return CommandError{"the notification service cannot be reached"};
+    const auto bus = session_bus_address();
+    if (!bus) return CommandError{"the notification service cannot be reached"};
+    const NotificationMessage message{app_name_, icon_, text.title, text.body.value_or(""), icon_};
+    std::string why;
+    switch ((*library)->notify(*bus, message, kBusWait, kServiceWait, &why)) {
+      case NotificationOutcome::kShown:
+        return success();
+      case NotificationOutcome::kNoService:
+        return CommandError{"the notification service cannot be reached"};
+      case NotificationOutcome::kNotShown:
+        break;
     }
-    NotifyNotification* n =
-        notify.notification_new(text.title.c_str(), text.body ? text.body->c_str() : nullptr, icon_.c_str());
-    notify.notification_set_hint_string(n, "desktop-entry", icon_.c_str());
-    GError* error = nullptr;
-    const bool shown = notify.notification_show(n, &error);
-    notify.object_unref(n);
-    if (shown) return success();
-    std::string why = error ? error->message : "unknown error";
-    if (error) notify.error_free(error);
     return CommandError{"the notification could not be shown: " + why};
   }
 
  private:
-  std::mutex mutex_;
   std::string app_name_;
   std::string icon_;
 };
@@ -62,7 +64,7 @@ class Notifier {
 void register_notification_facility(FacilityTable& table, App& app) {
   // The icon and the desktop entry share the identifier's name (see packaging/).
   auto notifier = std::make_shared<Notifier>(app.context().product_name, app.context().identifier);
-  // A call waits for the service's answer, so it runs on a worker.
+  // A call waits for the service's answer (for a bounded time), so it runs on a worker.
   auto show_one = answered_on_worker([notifier](const Invocation& inv) -> Result<Reply> {
     auto options = options_of(inv, args_of(inv));
     if (!options.ok()) return options.error();

@@ -1,16 +1,42 @@
-// platform_library.h: the functions of GLib, gdk-pixbuf and libnotify that the facilities call
-// (the user's folders, image decoding, desktop notifications), handed out by the module that
-// links them (facilities/module/platform_module.cpp) and loaded with the first call that needs
-// one of them (base/module.h).
+// platform_library.h: the functions of GLib, gdk-pixbuf and GIO that the facilities call (the
+// user's folders, image decoding, desktop notifications), handed out by the module that links
+// them (facilities/module/platform_module.cpp) and loaded with the first call that needs one of
+// them (base/module.h).
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
-#include <libnotify/notify.h>
+
+#include <chrono>
+#include <string>
 
 #include "base/result.h"
 
 namespace morvane::framework {
+
+// One desktop notification, as the notification service on the session bus takes it.
+struct NotificationMessage {
+  std::string app_name;
+  std::string icon;
+  std::string summary;
+  std::string body;
+  std::string desktop_entry;
+};
+
+enum class NotificationOutcome {
+  kShown,      // the service took it
+  kNoService,  // the bus could not be reached, or did not answer in time
+  kNotShown,   // the bus or the service refused it, or the service did not answer in time
+};
+
+// Sends `message` to the notification service on the session bus at `bus_address`, over one
+// connection of the module's own that later sends share (made anew once the bus has closed it).
+// Waits at most `bus_wait` for the bus to take the connection and at most `service_wait` for the
+// service's answer; a failure's reason goes to `why`. Any thread; a caller that finds a
+// connection being made waits for that one instead of making another.
+NotificationOutcome send_notification(const std::string& bus_address, const NotificationMessage& message,
+                                      std::chrono::milliseconds bus_wait, std::chrono::milliseconds service_wait,
+                                      std::string* why);
 
 struct PlatformLibrary {
   decltype(&g_get_home_dir) get_home_dir;
@@ -27,11 +53,7 @@ struct PlatformLibrary {
   decltype(&gdk_pixbuf_get_height) pixbuf_get_height;
   decltype(&gdk_pixbuf_get_rowstride) pixbuf_get_rowstride;
   decltype(&gdk_pixbuf_read_pixels) pixbuf_read_pixels;
-  decltype(&notify_is_initted) is_initted;
-  decltype(&notify_init) init;
-  decltype(&notify_notification_new) notification_new;
-  decltype(&notify_notification_set_hint_string) notification_set_hint_string;
-  decltype(&notify_notification_show) notification_show;
+  decltype(&send_notification) notify;
 };
 
 // Loaded once; fails when the module cannot be loaded.

@@ -1,4 +1,4 @@
-// The module that links GLib, gdk-pixbuf and libnotify: their functions for the facilities.
+// The module that links GLib, gdk-pixbuf and GIO: their functions for the facilities.
 #include "base/module.h"
 #include "framework/facilities/platform_library.h"
 
@@ -19,11 +19,7 @@ const morvane::framework::PlatformLibrary kPlatform{
     &gdk_pixbuf_get_height,
     &gdk_pixbuf_get_rowstride,
     &gdk_pixbuf_read_pixels,
-    &notify_is_initted,
-    &notify_init,
-    &notify_notification_new,
-    &notify_notification_set_hint_string,
-    &notify_notification_show,
+    &morvane::framework::send_notification,
 };
 
 }  // namespace
