@@ -31,14 +31,23 @@ constexpr mode_t kUmaskUnknown = 077;
 
 CommandError system_error(int code) { return io_error(std::error_code(code, std::system_category())); }
 
-// The file that opening `target` for writing would reach: symbolic links followed one by one to
-// the first path that is not a link (which may not exist yet). Whatever else keeps a path from
-// being looked at (a missing folder, a file where a folder should be) is left to the operations
-// that follow, which fail with the system's text for it.
+// The file that opening `target` for writing would reach. What exists there, the system finds
+// (also through the links of /proc, whose text names no path): a regular file by its real path,
+// anything else as it is, for the caller to refuse. Where nothing exists yet, the links are
+// followed one by one to the first path that is not a link, where the file will be made; what
+// keeps that path from being made (a missing folder) is left to the open, which fails with the
+// system's text for it.
 Result<fs::path> written_path(const fs::path& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return target;
+    std::error_code ec;
+    fs::path real = fs::canonical(target, ec);
+    return ec ? target : real;
+  }
+  if (errno != ENOENT) return last_io_error();  // a loop of links among them
   fs::path path = target;
   for (int links = 0;; ++links) {
-    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     if (links == kMaxLinks) return system_error(ELOOP);
     std::error_code ec;
