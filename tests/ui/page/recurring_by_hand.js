@@ -96,6 +96,8 @@ const fitness = $$("[data-table=recurring] tbody tr").find((r) => r.querySelecto
 check(fitness && fitness.querySelector("[data-overdue]")?.dataset.overdue === missed, "the payment ten days ago is overdue");
 checkLayout("recurring-forecast");
 await snap("recurring-forecast");
+fitness.scrollIntoView({ block: "center" });
+await snap("recurring-overdue");
 
 async function addPayment(fields, picture) {
   click($("[data-action=add-recurring]"), "add a payment");
@@ -145,9 +147,14 @@ stored = (await call("recurrings_get_all")).find((r) => r.desc_pattern === "Chil
 check(stored && stored.type === "in" && stored.avg_amount === 250 && stored.interval_days === 45 && stored.next_expected === next &&
   stored.paused_until === pause && stored.last_seen === new Date().toISOString().slice(0, 10),
   "the income stored as entered, last seen today (UTC): " + JSON.stringify(stored));
+await snap("recurring-en-added");
 click(byText("button", "90 days"), "the 90-day forecast");
 await settle();
 await checkForecast("en, 90 days");
 checkNextDates("en, 90 days", /^overdue since \d{1,2} [A-Z][a-z]{2}( \d{4})?$/);
-await snap("recurring-en-added");
+await snap("recurring-en-forecast");
+const fitnessEn = $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === "Fitnessstudio");
+check(/^overdue since /.test(fitnessEn.querySelector("[data-overdue]")?.textContent.trim() ?? ""), "the overdue mark in English");
+fitnessEn.scrollIntoView({ block: "center" });
+await snap("recurring-en-overdue");
 return report();
