@@ -1,5 +1,6 @@
 // Transactions, quick entry, categories, accounts and the exports in the real window against the
-// real database; the exports go through the native save dialog to files checked on disk.
+// real database; the exports go through the native save dialog to files checked on disk. A
+// category has one colour: its swatch in the table, its dialog and the dashboard's charts.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 const txList = () => call("get_all_tx");
@@ -141,13 +142,40 @@ $("#tx-filter-type").dispatchEvent(new Event("change", { bubbles: true }));
 await openTab("categories");
 await waitFor(() => $$("main tbody tr").length > 0, "the category list");
 await snap("categories");
+// A colour as the page writes it ("rgb(r, g, b)"), whatever form it was given in.
+function shownColor(color) {
+  const probe = document.createElement("i");
+  probe.style.color = color;
+  document.body.append(probe);
+  const shown = getComputedStyle(probe).color;
+  probe.remove();
+  return shown;
+}
+const swatches = new Map($$("main tbody tr").filter((r) => r.querySelector(".swatch"))
+  .map((r) => [r.querySelector("strong").textContent, getComputedStyle(r.querySelector(".swatch")).backgroundColor]));
+check(swatches.size >= 5 && [...swatches.values()].every((c) => !/rgba\(0, 0, 0, 0\)|transparent/.test(c)),
+  "every category's swatch shows a colour: " + JSON.stringify([...swatches]));
+check(swatches.get("Lebensmittel") === shownColor("#f59e0b"), "a stored colour is the swatch's: " + swatches.get("Lebensmittel"));
 click($("main button[aria-label='„Freizeit“ bearbeiten']"), "edit category");
 fill(await waitFor(() => $("#cat-budget"), "the category dialog"), "150");
+check(shownColor($("#cat-color").value) === swatches.get("Freizeit"),
+  `the dialog starts at the swatch's colour: ${$("#cat-color").value}, ${swatches.get("Freizeit")}`);
 await snap("category-dialog");
 click($("dialog[open] footer button.primary"), "save category");
 await waitFor(() => !$("dialog[open]"), "the category dialog to close");
 check((await budgetOf("Freizeit")) === 150, "category budget stored");
 check((await colorOf("Freizeit")) === "", "a budget alone sets no colour");
+// The dashboard draws each category in the colour of its swatch.
+await openTab("dashboard");
+const pie = await waitFor(() => $("[aria-labelledby=pie-title] .chart[data-series]"), "the spending chart");
+const [slices] = JSON.parse(pie.dataset.series);
+const sliced = slices.labels.map((name, i) => [name, shownColor(slices.colors[i])]).filter(([name]) => swatches.has(name));
+check(sliced.length >= 3 && sliced.every(([name, color]) => color === swatches.get(name)),
+  "the chart's slices in the swatches' colours: " + JSON.stringify(sliced));
+const dots = $$("[data-panel=top] tbody tr").map((r) => [r.querySelector("td").textContent.trim(), getComputedStyle(r.querySelector(".dot")).backgroundColor]);
+check(dots.length >= 3 && dots.every(([name, color]) => color === swatches.get(name)), "the top categories in the swatches' colours: " + JSON.stringify(dots));
+await openTab("categories");
+await waitFor(() => $$("main tbody tr").length > 0, "the category list again");
 click(byText("main button", "Student"), "template Student");
 await waitFor(async () => (await call("categories_list")).some((c) => c.name === "BAföG"), "the template's categories");
 fill($("#mb-limit"), "1.800");

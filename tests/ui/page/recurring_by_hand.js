@@ -1,5 +1,8 @@
 // Recurring payments named as the bank names them, and two added by hand through the dialog, in
 // German and in English; detecting again keeps them. The next start finds them (the second script).
+// The forecast lists every payment of its window (the rest behind "and N more"), its lines add up
+// to its figures to the cent, monthly payments keep their day, and the table's next date is the
+// forecast's or a passed date marked as overdue.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -12,6 +15,89 @@ check(["Miete Wohnung", "Gehalt Muster GmbH", "Netflix Abo", "Stadtwerke Strom"]
 check(!names().some((n) => n === n.toLowerCase()), "no payment shown by its lower-cased pattern: " + names().join(", "));
 check(/Miete Wohnung/.test($("[data-panel=forecast] .upcoming").textContent), "the forecast names them too");
 await snap("recurring");
+
+const today = isoDate(new Date());
+const plusDays = (iso, days) => new Date(Date.UTC(...iso.split("-").map((v, i) => Number(v) - (i === 1 ? 1 : 0))) + days * 86400000).toISOString().slice(0, 10);
+const daysInMonth = (iso) => new Date(Date.UTC(Number(iso.slice(0, 4)), Number(iso.slice(5, 7)), 0)).getUTCDate();
+// An amount as shown, in cents: "1.360,43 €", "€1,360.43", with a minus sign of either form.
+const cents = (text) => (/[-−]/.test(text) ? -1 : 1) * Number(text.replace(/\D/g, ""));
+const forecastLines = () => $$("[data-panel=forecast] .upcoming li").map((li) => ({
+  date: li.dataset.date, type: li.dataset.type, name: li.querySelector("[data-name]").textContent.trim(),
+  cents: cents(li.querySelector(".num").textContent) }));
+const forecastDays = () => Number($("[data-panel=forecast] [aria-pressed=true]").textContent.replace(/\D/g, ""));
+
+// Opens the rest of the forecast and checks that the lines listed and the "N more" make every
+// line, and that the lines add up to the figures above them.
+async function checkForecast(name) {
+  const listed = forecastLines().length;
+  const more = $("[data-action=forecast-more]");
+  const rest = more ? Number(more.textContent.replace(/\D/g, "")) : 0;
+  if (more) {
+    click(more, "the rest of the forecast");
+    await settle();
+  }
+  const lines = forecastLines();
+  check(lines.length === listed + rest && !$("[data-action=forecast-more]"), `${name}: ${listed} lines and ${rest} more, ${lines.length} in all`);
+  check(lines.every((l) => l.date >= today && l.date <= plusDays(today, forecastDays())), `${name}: every line within the window`);
+  const [income, expenses, net] = $$("[data-panel=forecast] .fc-figures strong").map((e) => cents(e.textContent));
+  const sum = (type) => lines.filter((l) => l.type === type).reduce((s, l) => s + l.cents, 0);
+  check(sum("in") === income && sum("out") === expenses && income - expenses === net,
+    `${name}: the lines add up to the figures: ${sum("in")} in, ${sum("out")} out; shown ${income}, ${expenses}, ${net}`);
+  return lines;
+}
+
+// Every active payment's next date in the table is its first one in the forecast, or a passed
+// date marked as overdue.
+function checkNextDates(name, overdueText) {
+  const lines = forecastLines();
+  const end = plusDays(today, forecastDays());
+  for (const row of $$("[data-table=recurring] tbody tr")) {
+    if (row.querySelector("[role=switch]").getAttribute("aria-checked") !== "true") continue;
+    const who = row.querySelector("[data-name]").textContent.trim();
+    const overdue = row.querySelector("[data-overdue]");
+    const first = lines.find((l) => l.name === who);
+    if (overdue) {
+      check(overdue.dataset.overdue < today && overdueText.test(overdue.textContent.trim()), `${name}: ${who} is overdue: ${overdue.textContent}`);
+      continue;
+    }
+    const next = row.querySelector("[data-next]").dataset.next;
+    check(next >= today, `${name}: ${who}'s next date has not passed: ${next}`);
+    if (next <= end) check(first && first.date === next, `${name}: ${who} next on ${next} in the table, on ${first && first.date} in the forecast`);
+  }
+}
+await checkForecast("de, 30 days");
+checkNextDates("de, 30 days", /^überfällig seit \d{2}\.\d{2}\.(\d{4})?$/);
+
+// A weekly payment with half cents, one on the month's last day, one ten days overdue.
+const byHand = (desc_pattern, avg_amount, interval_days, next_expected) => call("recurrings_add", { recurring: {
+  desc_pattern, category: "Abos", avg_amount, type: "out", interval_days, last_seen: "", next_expected, confidence: 1, active: true,
+  account_id: main, paused_until: null } });
+const monthEnd = `${today.slice(0, 8)}${daysInMonth(today)}`;
+await byHand("Kaffee Abo", 4.335, 7, plusDays(today, 1));
+await byHand("Versicherung Haftpflicht", 20.335, 30, monthEnd);
+await byHand("Fitnessstudio", 29.9, 30, plusDays(today, -10));
+await openTab("dashboard");
+await openTab("recurring");
+await waitFor(() => names().includes("Fitnessstudio"), "the payments made by call");
+click(byText("button", "90 Tage"), "the 90-day forecast");
+await settle();
+check($("[data-action=forecast-more]"), "more payments in 90 days than the forecast lists at first");
+const lines = await checkForecast("de, 90 days");
+const of = (who) => lines.filter((l) => l.name === who).map((l) => l.date);
+check(of("Kaffee Abo").length === 13, "a weekly payment 13 times in 90 days: " + of("Kaffee Abo").join(", "));
+const onDay = (dates, day) => dates.every((d) => Number(d.slice(8)) === Math.min(day, daysInMonth(d)));
+check(of("Versicherung Haftpflicht").length === 3 && onDay(of("Versicherung Haftpflicht"), Number(monthEnd.slice(8))),
+  "monthly on the month's last day: " + of("Versicherung Haftpflicht").join(", "));
+const missed = plusDays(today, -10);
+check(of("Fitnessstudio").length >= 2 && of("Fitnessstudio")[0] > today && onDay(of("Fitnessstudio"), Number(missed.slice(8))),
+  `an overdue monthly payment comes next on its day (${missed}): ` + of("Fitnessstudio").join(", "));
+checkNextDates("de, 90 days", /^überfällig seit \d{2}\.\d{2}\.(\d{4})?$/);
+const fitness = $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === "Fitnessstudio");
+check(fitness && fitness.querySelector("[data-overdue]")?.dataset.overdue === missed, "the payment ten days ago is overdue");
+checkLayout("recurring-forecast");
+await snap("recurring-forecast");
+fitness.scrollIntoView({ block: "center" });
+await snap("recurring-overdue");
 
 async function addPayment(fields, picture) {
   click($("[data-action=add-recurring]"), "add a payment");
@@ -33,7 +119,6 @@ await addPayment({ "rec-desc": "Zeitung Tagesblatt", "rec-category": "Abos", "re
   "rec-account": String(main), "rec-last": germanDate(lastSeen) }, "recurring-add");
 check($$(".notices p").some((p) => /wiederkehrende Zahlung wurde hinzugefügt/.test(p.textContent)), "the addition is told");
 await waitFor(() => names().includes("Zeitung Tagesblatt"), "the new payment listed");
-const plusDays = (iso, days) => new Date(Date.UTC(...iso.split("-").map((v, i) => Number(v) - (i === 1 ? 1 : 0))) + days * 86400000).toISOString().slice(0, 10);
 let stored = (await call("recurrings_get_all")).find((r) => r.desc_pattern === "Zeitung Tagesblatt");
 check(stored && stored.category === "Abos" && stored.avg_amount === 24.9 && stored.type === "out" && stored.interval_days === 30 &&
   stored.last_seen === lastSeen && stored.next_expected === plusDays(lastSeen, 30) && stored.confidence === 1 && stored.active &&
@@ -49,6 +134,8 @@ check(names().includes("Zeitung Tagesblatt"), "the payment entered by hand stays
 await chooseLanguage("en");
 await openTab("recurring");
 await waitFor(() => names().includes("Zeitung Tagesblatt"), "the list in English");
+await checkForecast("en, 30 days");
+checkNextDates("en, 30 days", /^overdue since \d{1,2} [A-Z][a-z]{2}( \d{4})?$/);
 await snap("recurring-en");
 const next = dayOfMonth(-2, 5);
 const pause = dayOfMonth(-1, 20);
@@ -61,4 +148,13 @@ check(stored && stored.type === "in" && stored.avg_amount === 250 && stored.inte
   stored.paused_until === pause && stored.last_seen === new Date().toISOString().slice(0, 10),
   "the income stored as entered, last seen today (UTC): " + JSON.stringify(stored));
 await snap("recurring-en-added");
+click(byText("button", "90 days"), "the 90-day forecast");
+await settle();
+await checkForecast("en, 90 days");
+checkNextDates("en, 90 days", /^overdue since \d{1,2} [A-Z][a-z]{2}( \d{4})?$/);
+await snap("recurring-en-forecast");
+const fitnessEn = $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === "Fitnessstudio");
+check(/^overdue since /.test(fitnessEn.querySelector("[data-overdue]")?.textContent.trim() ?? ""), "the overdue mark in English");
+fitnessEn.scrollIntoView({ block: "center" });
+await snap("recurring-en-overdue");
 return report();

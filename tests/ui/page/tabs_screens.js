@@ -2,9 +2,93 @@
 // statement import (text, layout and OCR paths, a duplicate, booking), recurring payments,
 // goals, analysis with the assistant, simulator, notes with a reminder, updates and feedback.
 // The report is saved and the statements are picked through the native dialogs; the reminder's
-// notification reaches the desktop's notification service.
+// notification reaches the desktop's notification service. Every chart draws its lines within
+// their values, in colours that stand out from its background, or says that it has nothing to show.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
+
+// What a chart drew stands on its box (Chart.svelte): each series' colours, its line's shape and
+// the height of its highest and lowest point.
+const drawnSeries = (chart) => JSON.parse(chart.dataset.series || "[]");
+function rgbOf(color) {
+  const probe = document.createElement("i");
+  probe.style.color = color;
+  document.body.append(probe);
+  const [r, g, b] = getComputedStyle(probe).color.match(/[\d.]+/g).map(Number);
+  probe.remove();
+  return [r, g, b];
+}
+const luminance = (rgb) => {
+  const [r, g, b] = rgb.map((c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const contrast = (a, b) => {
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+};
+
+// The pixels of a line's own colour in the plot: found, and none above its highest point or
+// below its lowest (more than the line's and the points' own thickness).
+function lineWithinItsValues(chart, s) {
+  const canvas = chart.querySelector("canvas");
+  const scale = canvas.width / canvas.clientWidth;
+  const area = JSON.parse(chart.dataset.area);
+  const [r, g, b] = rgbOf(s.colors[0]);
+  const x0 = Math.ceil(area.left * scale);
+  const y0 = Math.floor(area.top * scale);
+  const width = Math.floor(area.right * scale) - x0;
+  const height = Math.ceil(area.bottom * scale) - y0;
+  const pixels = canvas.getContext("2d").getImageData(x0, y0, width, height).data;
+  const room = Math.max(s.radius + 1, s.width / 2) + 1.5;
+  let found = 0;
+  let outside = null;
+  for (let i = 0; i < pixels.length; i += 4) {
+    if (pixels[i + 3] !== 255 || pixels[i] !== r || pixels[i + 1] !== g || pixels[i + 2] !== b) continue;
+    found++;
+    const y = (y0 + Math.floor(i / 4 / width)) / scale;
+    if (y < s.top - room || y > s.bottom + room) outside = outside ?? y;
+  }
+  return { found, outside };
+}
+
+async function checkCharts(name) {
+  const charts = await waitFor(() => {
+    const shown = $$("main .chart");
+    return shown.length > 0 && shown.every((c) => c.dataset.series) && shown;
+  }, "the charts of " + name);
+  for (const chart of charts) {
+    const label = chart.getAttribute("aria-label");
+    const ground = rgbOf(getComputedStyle(chart.closest(".panel")).backgroundColor);
+    const lines = drawnSeries(chart).filter((s) => s.kind === "line");
+    let seen = 0;
+    for (const s of drawnSeries(chart)) {
+      for (const color of new Set(s.colors)) {
+        const ratio = contrast(rgbOf(color), ground);
+        check(ratio >= 3, `${name}: ${label}: a series in ${color} at ${ratio.toFixed(2)}:1 against the chart's background`);
+      }
+      if (s.kind !== "line") continue;
+      check(s.curve !== "tension", `${name}: ${label}: a line drawn ${s.curve}`);
+      // A line drawn under another of the same values shows no pixel of its own.
+      const { found, outside } = lineWithinItsValues(chart, s);
+      if (found > 20) seen++;
+      check(outside === null, `${name}: ${label}: the line in ${s.colors[0]} stays within its points ` +
+        `(${Math.round(s.top)} to ${Math.round(s.bottom)}), not at ${outside && Math.round(outside)}`);
+    }
+    check(lines.length === 0 || seen > 0, `${name}: ${label}: the pixels of its lines are found`);
+  }
+}
+
+// Before any booking: the dashboard's charts say that there is nothing to show.
+await openTab("dashboard");
+await waitFor(() => $("[data-tile=income] .value"), "the empty dashboard");
+check(!$("main canvas") && $("[aria-labelledby=line-title] [data-chart-empty]")?.textContent === "In den letzten zwölf Monaten gibt es keine Buchungen.",
+  "the empty balance trend says so: " + $("[aria-labelledby=line-title]").textContent);
+await snap("dashboard-empty");
+click($("#dash-view-year"), "year overview");
+await waitFor(() => $("[data-table=year]"), "the empty year");
+check(!$("main canvas") && $("[data-chart-empty]")?.textContent === `Im Jahr ${new Date().getFullYear()} gibt es keine Buchungen.`,
+  "the empty year says so: " + ($("[data-chart-empty]") || $("main")).textContent.slice(0, 80));
+await snap("dashboard-year-empty");
 const seeded = await seedBookings();
 check(seeded.length > 40, "seeded bookings: " + seeded.length);
 const thisMonth = dayOfMonth(0, 1).slice(0, 7);
@@ -19,6 +103,7 @@ await waitFor(() => $("[data-panel=unusual] td.expense"), "the unusual booking")
 check(/Großeinkauf/.test($("[data-panel=unusual]").textContent), "the large grocery booking is unusual");
 check($$("[data-panel=budgets] li[data-state=over]").length > 0, "a budget is over its limit");
 await snap("dashboard");
+await checkCharts("dashboard");
 click($("[data-action=prev-month]"), "previous month");
 await settle();
 check($("#dash-month").value !== thisMonth, "moved to the month before");
@@ -27,9 +112,11 @@ await settle();
 click($("#dash-view-comparison"), "month comparison");
 await waitFor(() => $("[data-table=comparison]"), "the comparison table");
 await snap("dashboard-comparison");
+await checkCharts("dashboard-comparison");
 click($("#dash-view-year"), "year overview");
 await waitFor(() => $$("[data-table=year] tbody tr").length === 13, "the year table");
 await snap("dashboard-year");
+await checkCharts("dashboard-year");
 click($("#dash-view-overview"), "overview");
 answerDialog(`pick ${E2E.files}/Morvane-Monatsbericht-${thisMonth}.pdf`);
 click($("[data-action=report]"), "monthly report");
@@ -185,6 +272,7 @@ await waitFor(() => $$("[data-table=scenarios] td").some((td) => td.textContent.
 for (const box of $$("[data-table=scenarios] input[type=checkbox]")) click(box, "compare");
 await settle();
 await snap("simulator");
+await checkCharts("simulator");
 click($("button[aria-label='„Sparsam“ löschen']"), "delete scenario");
 click(await waitFor(() => $("dialog[open] .danger"), "the question"), "confirm");
 await waitFor(() => $$("[data-table=scenarios] tbody tr").length === 1, "one scenario left");

@@ -1,26 +1,27 @@
 // Category budgets against spending: the front end compares; the native side only stores.
 import type { Tx } from "../api/records";
 import type { Lang } from "../i18n/messages";
+import { sumMoney } from "../money";
 import { parseAmount } from "../tx/amount";
 
 export function monthOf(date: string): string {
   return date.slice(0, 7);
 }
 
-// Expenses per category in one month ("YYYY-MM").
+// Expenses per category in one month ("YYYY-MM"), each the sum of its bookings as shown.
 export function spendingByCategory(txs: readonly Tx[], month: string): Map<string, number> {
-  const spent = new Map<string, number>();
+  const amounts = new Map<string, number[]>();
   for (const tx of txs) {
     if (tx.type !== "out" || monthOf(tx.date) !== month) continue;
-    spent.set(tx.category, (spent.get(tx.category) ?? 0) + tx.amount);
+    const list = amounts.get(tx.category) ?? [];
+    list.push(tx.amount);
+    amounts.set(tx.category, list);
   }
-  return spent;
+  return new Map([...amounts].map(([name, list]) => [name, sumMoney(list)]));
 }
 
 export function totalSpending(txs: readonly Tx[], month: string): number {
-  let total = 0;
-  for (const tx of txs) if (tx.type === "out" && monthOf(tx.date) === month) total += tx.amount;
-  return total;
+  return sumMoney(txs.filter((tx) => tx.type === "out" && monthOf(tx.date) === month).map((tx) => tx.amount));
 }
 
 // A budget field as typed: empty means no budget; otherwise a number of 0 or more.

@@ -21,6 +21,12 @@ describe("category budgets", () => {
     expect(totalSpending(txs, "2024-03")).toBe(825.5);
   });
 
+  it("adds the bookings as they are shown, to the cent", () => {
+    const halves = [tx("2024-03-01", "Abo", 4.335, "out"), tx("2024-03-08", "Abo", 4.335, "out"), tx("2024-03-09", "Kiosk", 1.005, "out")];
+    expect(spendingByCategory(halves, "2024-03")).toEqual(new Map([["Abo", 8.68], ["Kiosk", 1.01]]));
+    expect(totalSpending(halves, "2024-03")).toBe(9.69);
+  });
+
   it.each([
     ["", { ok: true, value: null }],
     ["250", { ok: true, value: 250 }],

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Tx } from "../api/records";
-import { budgetStatus, compareMonths, highlights, indexByMonth, monthSummary, shiftMonth, unusualBookings, yearOverview } from "./stats";
+import { budgetStatus, compareMonths, highlights, indexByMonth, monthSummary, shiftMonth, unusualBookings, yearOverview, yearTotals } from "./stats";
 
 let id = 0;
 const tx = (date: string, amount: number, type: "in" | "out", category = "X", desc = category): Tx => ({
@@ -43,6 +43,21 @@ describe("dashboard figures", () => {
     expect(year.slice(0, 4).map((m) => [m.income, m.expenses, m.balance])).toEqual([
       [2000, 800, 1200], [2000, 1100, 2100], [0, 0, 2100], [0, 100, 2000],
     ]);
+  });
+
+  it("adds bookings with half cents as they are shown, to the cent", () => {
+    const halves = indexByMonth([
+      tx("2024-01-02", 4.335, "out", "Abo"), tx("2024-01-09", 4.335, "out", "Abo"), tx("2024-01-16", 1.005, "out", "Kiosk"),
+      tx("2024-01-20", 2.675, "in", "Erstattung"), tx("2024-02-02", 4.335, "out", "Abo"), tx("2024-02-03", 0.005, "in", "Zins"),
+    ]);
+    const jan = monthSummary(halves, "2024-01");
+    // Shown: 4,34 + 4,34 + 1,01 out, 2,68 in.
+    expect([jan.income, jan.expenses, jan.net, jan.balance]).toEqual([2.68, 9.69, -7.01, -7.01]);
+    expect(jan.expensesByCategory.map((c) => [c.name, c.amount])).toEqual([["Abo", 8.68], ["Kiosk", 1.01]]);
+    const feb = monthSummary(halves, "2024-02");
+    expect(compareMonths(feb, jan).map((c) => [c.name, c.change])).toEqual([["Abo", -4.34], ["Kiosk", -1.01]]);
+    expect(feb.balance).toBe(-11.34);
+    expect(yearTotals(yearOverview(halves, 2024))).toEqual({ income: 2.69, expenses: 14.03 });
   });
 
   it("puts the month's limit first and the fullest budgets after it", () => {

@@ -1,6 +1,8 @@
 // The figures of the dashboard, computed from the transactions once indexed by month, so that
 // moving to another month touches only that month's bookings (and a few months around it).
+// Every figure is a sum of the bookings as they are shown, to the cent (see money.ts).
 import type { Tx } from "../api/records";
+import { sumMoney, toCents } from "../money";
 
 export const monthOf = (date: string) => date.slice(0, 7);
 
@@ -22,10 +24,10 @@ export function indexByMonth(txs: readonly Tx[]): MonthIndex {
   }
   const ascending = [...byMonth.keys()].sort();
   const closing = new Map<string, number>();
-  let balance = 0;
+  let cents = 0;
   for (const m of ascending) {
-    for (const tx of byMonth.get(m) ?? []) balance += tx.type === "in" ? tx.amount : -tx.amount;
-    closing.set(m, balance);
+    for (const tx of byMonth.get(m) ?? []) cents += toCents(tx.type === "in" ? tx.amount : -tx.amount);
+    closing.set(m, cents / 100);
   }
   return { months: ascending.reverse(), byMonth, closing };
 }
@@ -64,26 +66,24 @@ function byCategory(txs: readonly Tx[], type: "in" | "out"): CategoryAmount[] {
   for (const tx of txs) {
     if (tx.type !== type) continue;
     const e = sums.get(tx.category) ?? { name: tx.category, amount: 0, count: 0 };
-    e.amount += tx.amount;
+    e.amount += toCents(tx.amount); // in cents until the end
     e.count++;
     sums.set(tx.category, e);
   }
-  return [...sums.values()].sort((a, b) => b.amount - a.amount || a.name.localeCompare(b.name));
+  return [...sums.values()]
+    .map((e) => ({ ...e, amount: e.amount / 100 }))
+    .sort((a, b) => b.amount - a.amount || a.name.localeCompare(b.name));
 }
 
 export function monthSummary(index: MonthIndex, month: string): MonthSummary {
   const txs = index.byMonth.get(month) ?? [];
-  let income = 0;
-  let expenses = 0;
-  for (const tx of txs) {
-    if (tx.type === "in") income += tx.amount;
-    else expenses += tx.amount;
-  }
+  const income = sumMoney(txs.filter((tx) => tx.type === "in").map((tx) => tx.amount));
+  const expenses = sumMoney(txs.filter((tx) => tx.type !== "in").map((tx) => tx.amount));
   return {
     month,
     income,
     expenses,
-    net: income - expenses,
+    net: sumMoney([income, -expenses]),
     balance: balanceAt(index, month),
     savingsRate: income > 0 ? (income - expenses) / income : null,
     expensesByCategory: byCategory(txs, "out"),
@@ -106,7 +106,7 @@ export function compareMonths(current: MonthSummary, previous: MonthSummary): Ca
     .map((name) => {
       const c = amount(current, name);
       const p = amount(previous, name);
-      return { name, current: c, previous: p, change: c - p };
+      return { name, current: c, previous: p, change: sumMoney([c, -p]) };
     })
     .sort((a, b) => Math.abs(b.change) - Math.abs(a.change) || a.name.localeCompare(b.name));
 }
@@ -126,6 +126,11 @@ export function yearOverview(index: MonthIndex, year: number): YearMonth[] {
     out.push({ month: key, income: s.income, expenses: s.expenses, balance: s.balance });
   }
   return out;
+}
+
+// The year's sums: of the months as listed.
+export function yearTotals(months: readonly YearMonth[]): { income: number; expenses: number } {
+  return { income: sumMoney(months.map((m) => m.income)), expenses: sumMoney(months.map((m) => m.expenses)) };
 }
 
 export type BudgetState = "ok" | "near" | "over";

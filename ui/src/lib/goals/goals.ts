@@ -1,6 +1,7 @@
 // A savings goal's progress: what is saved (the amount entered plus the bookings linked to the
 // goal), the share of the target, and what is left to save each month until the deadline.
 import type { Goal, Tx } from "../api/records";
+import { sumMoney } from "../money";
 
 export const goalTypes = ["save", "debt"] as const;
 export type GoalType = (typeof goalTypes)[number];
@@ -26,7 +27,7 @@ export function monthsUntil(deadline: string, today: string): number {
 }
 
 export function goalProgress(goal: Goal, linkedTx: readonly Tx[], today: string): GoalProgress {
-  const linked = linkedTx.reduce((s, tx) => s + tx.amount, 0);
+  const linked = sumMoney(linkedTx.map((tx) => tx.amount));
   const saved = goal.current + linked;
   const remaining = Math.max(0, goal.target - saved);
   const percent = goal.target > 0 ? Math.min(100, Math.max(0, (saved / goal.target) * 100)) : saved > 0 ? 100 : 0;

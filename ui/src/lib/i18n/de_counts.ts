@@ -36,6 +36,7 @@ export const deCounts = {
   "import.rulesSaved": { one: "{count} Importregel gemerkt.", other: "{count} Importregeln gemerkt." },
   "rec.detected": { one: "{count} wiederkehrende Zahlung erkannt.", other: "{count} wiederkehrende Zahlungen erkannt." },
   "rec.everyDays": { one: "täglich", other: "alle {count} Tage" },
+  "rec.more": { one: "und {count} weitere", other: "und {count} weitere" },
   "goal.monthlyNeed": {
     one: "Noch {amount} pro Monat für {count} Monat",
     other: "Noch {amount} pro Monat für {count} Monate",

@@ -33,6 +33,7 @@ export const enCounts: Record<keyof typeof deCounts, CountForms> = {
   "import.rulesSaved": { one: "{count} import rule remembered.", other: "{count} import rules remembered." },
   "rec.detected": { one: "{count} recurring payment detected.", other: "{count} recurring payments detected." },
   "rec.everyDays": { one: "daily", other: "every {count} days" },
+  "rec.more": { one: "and {count} more", other: "and {count} more" },
   "goal.monthlyNeed": { one: "{amount} a month for {count} more month", other: "{amount} a month for {count} more months" },
   "goal.linked": { one: "{count} linked booking ({amount})", other: "{count} linked bookings ({amount})" },
   "sim.basedOn": {

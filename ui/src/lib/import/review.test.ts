@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Account, ImportRule, PdfParseResult, Tx } from "../api/records";
 import { applyImportRules } from "../import_rules";
-import { accountForKey, bookingList, markDuplicates, rowProblem, rowsByAccount, startReview } from "./review";
+import { accountForKey, bookingList, bookingTotal, markDuplicates, rowProblem, rowsByAccount, startReview } from "./review";
 
 const rule = (id: number, matchValue: string, category: string | null, descOverride: string | null = null, matchType = "contains"): ImportRule => ({
   id, matchType, matchValue, category, descOverride, usedCount: 10 - id,
@@ -84,6 +84,12 @@ describe("statement review", () => {
       { id: 0, date: "2024-03-05", desc: "Miete", category: "Sonstiges", amount: 850, type: "out", account_id: 1, goal_id: 0 },
       { id: 0, date: "2024-03-05", desc: "Kino", category: "Sonstiges", amount: 12, type: "out", account_id: 1, goal_id: 0 },
     ]);
+  });
+
+  it("sums the chosen rows as their amounts are listed, to the cent", () => {
+    const review = startReview(result({ items: [row("Abo", 4.335), row("Abo", 4.335), row("Zins", 1.005, "in"), row("Kiosk", 0.005)] }), accounts, 1, [], []);
+    // Listed: -4,34, -4,34, +1,01, -0,01.
+    expect(bookingTotal(bookingList(review.rows))).toBe(-7.68);
   });
 
   it.each([

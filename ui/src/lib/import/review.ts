@@ -3,6 +3,7 @@
 // The user edits, drops and re-assigns rows; booking takes the included ones.
 import type { Account, ImportRule, ParsedRow, PdfParseResult, Saldo, Tx, TxType } from "../api/records";
 import { applyImportRules, suggestedMatch, type MatchType } from "../import_rules";
+import { sumMoney } from "../money";
 import { guessCategory } from "../tx/quick_entry";
 
 // A rule the user may make of a row: remembered rows become rules when the import is applied.
@@ -181,4 +182,9 @@ export function bookingList(rows: readonly ReviewRow[]): Tx[] {
       account_id: r.accountId,
       goal_id: 0,
     }));
+}
+
+// The sum of the bookings as listed, income up and expenses down, to the cent.
+export function bookingTotal(list: readonly Pick<Tx, "amount" | "type">[]): number {
+  return sumMoney(list.map((tx) => (tx.type === "in" ? tx.amount : -tx.amount)));
 }

@@ -14,11 +14,28 @@ describe("recurring payment forecast", () => {
     const f = forecast([rec({}), rec({ desc_pattern: "gehalt", type: "in", avg_amount: 2500, next_expected: "2024-03-28" })], "2024-03-20", 30);
     expect(f.items.map((i) => [i.date, i.recurring.desc_pattern])).toEqual([["2024-03-28", "gehalt"], ["2024-03-31", "miete wohnung"]]);
     expect([f.income, f.expenses, f.net]).toEqual([2500, 800, 1700]);
-    expect(forecast([rec({})], "2024-03-20", 90).items.map((i) => i.date)).toEqual(["2024-03-31", "2024-04-30", "2024-05-30"]);
+    expect(forecast([rec({})], "2024-03-20", 90).items.map((i) => i.date)).toEqual(["2024-03-31", "2024-04-30", "2024-05-31"]);
+  });
+
+  it("lists a weekly payment every week of the window", () => {
+    const f = forecast([rec({ interval_days: 7, next_expected: "2026-12-18", avg_amount: 4.99 })], "2026-12-16", 90);
+    expect(f.items.length).toBe(13);
+    expect([f.items[0].date, f.items.at(-1)?.date]).toEqual(["2026-12-18", "2027-03-12"]);
+  });
+
+  it("sums the amounts as listed, to the cent", () => {
+    const f = forecast([
+      rec({ desc_pattern: "abo", interval_days: 7, next_expected: "2026-12-17", avg_amount: 4.334 }),
+      rec({ desc_pattern: "strom", next_expected: "2026-12-20", avg_amount: 20.335 }),
+      rec({ desc_pattern: "zeitung", next_expected: "2026-12-21", avg_amount: 10.3349 }),
+      rec({ desc_pattern: "gehalt", type: "in", next_expected: "2026-12-28", avg_amount: 1412.755 }),
+    ], "2026-12-16", 30);
+    expect(f.items.map((i) => i.amount)).toEqual([4.33, 20.34, 10.33, 4.33, 1412.76, 4.33, 4.33, 4.33]);
+    expect([f.income, f.expenses, f.net]).toEqual([1412.76, 52.32, 1360.44]);
   });
 
   it("moves a passed date on by whole intervals and skips a pause", () => {
-    expect(forecast([rec({ next_expected: "2024-01-01" })], "2024-03-20", 30).items.map((i) => i.date)).toEqual(["2024-03-31"]);
+    expect(forecast([rec({ next_expected: "2024-01-01" })], "2024-03-20", 30).items.map((i) => i.date)).toEqual(["2024-04-01"]);
     expect(forecast([rec({ paused_until: "2024-04-15" })], "2024-03-20", 60).items.map((i) => i.date)).toEqual(["2024-04-30"]);
   });
 

@@ -1,11 +1,13 @@
-// What the active recurring payments bring in the coming days: every expected date within the
-// window, from the next expected date on in steps of the payment's interval. A date that has
-// already passed without a booking moves on by whole intervals; a paused payment skips the dates
-// up to the end of its pause.
+// What the active recurring payments bring in the coming days: every date within the window on
+// which one is expected (see schedule.ts), with the amount as shown, to the cent; the figures
+// are the sums of the amounts listed.
 import type { Recurring } from "../api/records";
+import { roundMoney, sumMoney } from "../money";
+import { addDays, expectedDates, isoDay, parseDay } from "./schedule";
 
 export interface ForecastItem {
   date: string;
+  amount: number; // the payment's amount to the cent
   recurring: Recurring;
 }
 
@@ -16,41 +18,20 @@ export interface Forecast {
   net: number;
 }
 
-const dayMs = 86_400_000;
-const parse = (iso: string) => {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso);
-  return m ? Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])) : null;
-};
-const iso = (ms: number) => new Date(ms).toISOString().slice(0, 10);
-
 export function forecast(recurrings: readonly Recurring[], today: string, days: number): Forecast {
-  const start = parse(today);
+  const start = parseDay(today);
   const items: ForecastItem[] = [];
   if (start === null) return { items, income: 0, expenses: 0, net: 0 };
-  const end = start + days * dayMs; // the window holds today and the next `days` days
+  const end = isoDay(addDays(start, days)); // the window holds today and the next `days` days
   for (const r of recurrings) {
     if (!r.active) continue;
-    let at = parse(r.next_expected);
-    if (at === null) continue;
-    const step = r.interval_days * dayMs;
-    const pausedUntil = r.paused_until ? parse(r.paused_until) : null;
-    if (step > 0) {
-      if (at < start) at += Math.ceil((start - at) / step) * step;
-      if (pausedUntil !== null && at <= pausedUntil) at += (Math.floor((pausedUntil - at) / step) + 1) * step;
-    } else if (at < start || (pausedUntil !== null && at <= pausedUntil)) continue;
-    for (; at <= end; at += step) {
-      items.push({ date: iso(at), recurring: r });
-      if (step <= 0) break;
-    }
+    const amount = roundMoney(r.avg_amount);
+    for (const date of expectedDates(r, today, end)) items.push({ date, amount, recurring: r });
   }
   items.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.recurring.desc_pattern.localeCompare(b.recurring.desc_pattern)));
-  let income = 0;
-  let expenses = 0;
-  for (const { recurring } of items) {
-    if (recurring.type === "in") income += recurring.avg_amount;
-    else expenses += recurring.avg_amount;
-  }
-  return { items, income, expenses, net: income - expenses };
+  const income = sumMoney(items.filter((i) => i.recurring.type === "in").map((i) => i.amount));
+  const expenses = sumMoney(items.filter((i) => i.recurring.type !== "in").map((i) => i.amount));
+  return { items, income, expenses, net: sumMoney([income, -expenses]) };
 }
 
 // After detecting again: the candidates replace the list, but a payment the user already keeps

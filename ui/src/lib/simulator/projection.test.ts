@@ -29,6 +29,16 @@ describe("wealth simulator", () => {
     expect(months[5].balance).toBe(6600 + 6 * 2200 - 1000);
   });
 
+  it("counts today's balance and the change in cents as the figures show them", () => {
+    const halves = [tx("2024-01-05", 1.005, "in"), tx("2024-01-06", 2.675, "in"), tx("2024-01-07", 0.005, "out"), tx("2024-02-01", 1.015, "in")];
+    const base = baseline(halves, "2024-03-15");
+    // Shown: 1,01 + 2,68 - 0,01 + 1,02.
+    expect(base.balance).toBe(4.7);
+    const months = project(base, { months: 6, incomeChange: 0, expenseChange: 0, events: [{ month: 1, amount: 0.125, type: "in", label: "" }] });
+    // Averaged (3,69 and 1,02 in, 0,01 and nothing out), to the cent, with the event's 0,13.
+    expect([months[0].income, months[0].expenses, months[0].balance]).toEqual([2.49, 0.01, 7.18]);
+  });
+
   it("keeps the horizon between 6 and 36 months and the sliders within bounds", () => {
     expect(clampConfig({ months: 2, incomeChange: 500, expenseChange: -500, events: [] })).toMatchObject({ months: 6, incomeChange: 100, expenseChange: -100 });
     expect(project(baseline(txs, "2024-03-15"), { months: 99, incomeChange: 0, expenseChange: 0, events: [] })).toHaveLength(36);

@@ -3,6 +3,7 @@
 // month. A scenario is this configuration, stored as JSON text of the front end's own.
 import type { Tx } from "../api/records";
 import { monthOf, shiftMonth } from "../dashboard/stats";
+import { roundMoney, sumMoney, toCents } from "../money";
 
 export const kMinMonths = 6;
 export const kMaxMonths = 36;
@@ -36,15 +37,16 @@ export interface Baseline {
 // bookings; the current month is still running and would pull the averages down.
 export function baseline(txs: readonly Tx[], today: string, lookback = 6): Baseline {
   const current = monthOf(today);
-  let balance = 0;
+  let balanceCents = 0;
   const perMonth = new Map<string, { income: number; expenses: number }>();
   for (const tx of txs) {
-    balance += tx.type === "in" ? tx.amount : -tx.amount;
+    balanceCents += toCents(tx.type === "in" ? tx.amount : -tx.amount);
     const m = monthOf(tx.date);
     if (m >= current) continue;
     const e = perMonth.get(m) ?? { income: 0, expenses: 0 };
-    if (tx.type === "in") e.income += tx.amount;
-    else e.expenses += tx.amount;
+    // In cents, as the bookings are shown.
+    if (tx.type === "in") e.income += toCents(tx.amount);
+    else e.expenses += toCents(tx.amount);
     perMonth.set(m, e);
   }
   const months = [...perMonth.keys()].sort().reverse().slice(0, lookback);
@@ -54,9 +56,9 @@ export function baseline(txs: readonly Tx[], today: string, lookback = 6): Basel
   );
   const n = months.length || 1;
   return {
-    balance,
-    monthlyIncome: sum.income / n,
-    monthlyExpenses: sum.expenses / n,
+    balance: balanceCents / 100,
+    monthlyIncome: sum.income / n / 100,
+    monthlyExpenses: sum.expenses / n / 100,
     firstMonth: shiftMonth(current, 1),
     basedOn: months.length,
   };
@@ -83,20 +85,15 @@ export function clampConfig(config: SimConfig): SimConfig {
 export function project(base: Baseline, input: SimConfig): ProjectedMonth[] {
   const config = clampConfig(input);
   // Whole cents, as money is booked.
-  const cents = (v: number) => Math.round(v * 100) / 100;
-  const income = cents(base.monthlyIncome * (1 + config.incomeChange / 100));
-  const expenses = cents(base.monthlyExpenses * (1 + config.expenseChange / 100));
+  const income = roundMoney(base.monthlyIncome * (1 + config.incomeChange / 100));
+  const expenses = roundMoney(base.monthlyExpenses * (1 + config.expenseChange / 100));
   const out: ProjectedMonth[] = [];
   let balance = base.balance;
   for (let i = 1; i <= config.months; i++) {
-    let inc = income;
-    let exp = expenses;
-    for (const e of config.events) {
-      if (e.month !== i) continue;
-      if (e.type === "in") inc += e.amount;
-      else exp += e.amount;
-    }
-    balance = cents(balance + inc - exp);
+    const events = config.events.filter((e) => e.month === i);
+    const inc = sumMoney([income, ...events.filter((e) => e.type === "in").map((e) => e.amount)]);
+    const exp = sumMoney([expenses, ...events.filter((e) => e.type !== "in").map((e) => e.amount)]);
+    balance = sumMoney([balance, inc, -exp]);
     out.push({ month: shiftMonth(base.firstMonth, i - 1), income: inc, expenses: exp, balance });
   }
   return out;

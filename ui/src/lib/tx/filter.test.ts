@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Tx } from "../api/records";
+import type { Tx, TxType } from "../api/records";
 import { emptyFilter, filterTx, periodRange, sums, type TxFilter } from "./filter";
 
 const tx = (id: number, date: string, desc: string, category: string, type: "in" | "out", account_id = 1): Tx => ({
@@ -41,5 +41,12 @@ describe("transaction filters", () => {
 
   it("sums income and expenses apart", () => {
     expect(sums(list)).toEqual({ income: 80, expenses: 70 });
+  });
+
+  it("sums the amounts as the table shows them, to the cent", () => {
+    const tx = (amount: number, type: TxType): Tx => ({ ...list[0], amount, type });
+    // Shown as 0,01 € three times and 2,68 € twice; unrounded they would add to 0,02 € and 5,35 €.
+    const shown = [tx(0.005, "in"), tx(0.005, "in"), tx(0.005, "in"), tx(2.675, "out"), tx(2.675, "out")];
+    expect(sums(shown)).toEqual({ income: 0.03, expenses: 5.36 });
   });
 });

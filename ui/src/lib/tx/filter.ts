@@ -1,5 +1,6 @@
 // Which transactions the table shows: text, category, account, type and period.
 import type { Tx, TxType } from "../api/records";
+import { sumMoney } from "../money";
 
 export type Period = "all" | "thisMonth" | "lastMonth" | "thisYear" | "custom";
 export const periods: readonly Period[] = ["all", "thisMonth", "lastMonth", "thisYear", "custom"];
@@ -60,12 +61,10 @@ export function filterTx(list: readonly Tx[], filter: TxFilter, today: string): 
   );
 }
 
+// The income and expenses of the listed transactions, each the sum of the amounts as shown.
 export function sums(list: readonly Tx[]): { income: number; expenses: number } {
-  let income = 0;
-  let expenses = 0;
-  for (const tx of list) {
-    if (tx.type === "in") income += tx.amount;
-    else expenses += tx.amount;
-  }
-  return { income, expenses };
+  return {
+    income: sumMoney(list.filter((tx) => tx.type === "in").map((tx) => tx.amount)),
+    expenses: sumMoney(list.filter((tx) => tx.type !== "in").map((tx) => tx.amount)),
+  };
 }
