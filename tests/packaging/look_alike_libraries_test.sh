@@ -77,8 +77,8 @@ tried=$(awk -v start="$start/" '/trying file=/ {
 markers=$(ls -A "$work/markers")
 # Shown: the names tried in the folder itself, before those in the loader's subfolders there.
 [ -z "$tried" ] || echo "look-alike test: the loader tried $(wc -l <<<"$tried") files in the start folder, among them:" \
-  $(awk -F/ '{ print NF "\t" $0 }' <<<"$tried" | sort -n | cut -f2 | head -n 12) >&2
-[ -z "$markers" ] || echo "look-alike test: look-alikes were loaded and ran:" $markers >&2
+  "$(awk -F/ '{ print NF "\t" $0 }' <<<"$tried" | sort -n | cut -f2 | head -n 12 | tr '\n' ' ')" >&2
+[ -z "$markers" ] || echo "look-alike test: look-alikes were loaded and ran: $(tr '\n' ' ' <<<"$markers")" >&2
 [ -z "$tried$markers" ] || exit 1
 
 [ "$status" -eq 0 ] || fail "the console ended with $status: $shown $(tail -n 5 "$work/stderr")"

@@ -55,5 +55,5 @@ awk -v asm="$scratch/symbols.s" -v map="$scratch/versions.map" '
 ' <<<"$symbols"
 
 version_script=()
-[ -s "$scratch/versions.map" ] && version_script=(-Wl,--version-script="$scratch/versions.map")
+[ -s "$scratch/versions.map" ] && version_script=("-Wl,--version-script=$scratch/versions.map")
 "$cc" -shared -fPIC -o "$into/$name" -Wl,-soname,"$name" "$scratch/loaded.c" "$scratch/symbols.s" "${version_script[@]}"
