@@ -5,11 +5,13 @@
 # them. Modules lie in <libdir>/morvane/, below the prefix when installed and below the build
 # folder when built; every program finds them through its run path.
 #
-# The two programs carry the same run path in both places, relative to themselves: they are built
-# in src/, one folder below the build folder as bin/ is below the prefix, and `cmake --install`
-# leaves their run path as it is. (A run path that the install rewrites is padded in the build tree
-# with empty entries, which would have the loader look in the working folder.) The tests and
-# benchmarks, never installed, name the build tree's folder.
+# Whatever is installed carries the same run path in the build tree as installed, because a run
+# path that the install rewrites is padded in the build tree with empty entries, which have the
+# loader look in the folder the program was started in. The two programs name the modules'
+# folder relative to themselves: they are built in src/, one folder below the build folder as bin/
+# is below the prefix. The modules name none: they link only installed libraries, which the
+# loader finds without one. The tests and benchmarks, never installed, name the build tree's
+# folder. (tests/packaging/run_path_test.sh checks every file a build makes.)
 include(GNUInstallDirs)
 set(MORVANE_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/morvane")
 set(MORVANE_MODULE_BUILD_DIR "${PROJECT_BINARY_DIR}/${MORVANE_MODULE_INSTALL_DIR}")
@@ -30,7 +32,7 @@ function(morvane_module name)
   add_library(${target} MODULE ${M_SOURCES})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "morvane-${name}"
                         LIBRARY_OUTPUT_DIRECTORY "${MORVANE_MODULE_BUILD_DIR}" CXX_VISIBILITY_PRESET hidden
-                        VISIBILITY_INLINES_HIDDEN ON)
+                        VISIBILITY_INLINES_HIDDEN ON BUILD_WITH_INSTALL_RPATH ON)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
   target_compile_options(${target} PRIVATE ${MORVANE_WARNINGS})
   # A module stands on its libraries alone: nothing of the program is resolved into it. (Not so

@@ -2,6 +2,7 @@
 # A build with the test seams refuses `cmake --install`, says why, and puts nothing in place.
 set -euo pipefail
 build="$1"
+mkdir -p "${MORVANE_TEST_TMP:-/tmp}"  # run alone, no other test has made it yet
 prefix="$(mktemp -d "${MORVANE_TEST_TMP:-/tmp}/install-XXXXXX")"
 trap 'rm -rf "$prefix"' EXIT
 

@@ -4,6 +4,7 @@
 # naming the installed program), the icon in every hicolor size and the AppStream metainfo.
 set -euo pipefail
 build="$1"
+mkdir -p "${MORVANE_TEST_TMP:-/tmp}"  # run alone, no other test has made it yet
 prefix="$(mktemp -d "${MORVANE_TEST_TMP:-/tmp}/install-XXXXXX")"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
