@@ -1,4 +1,4 @@
-# Modules: the code that calls a large library (libcurl, poppler, libxlsxwriter, libnotify with
+# Modules: the code that calls a large library (libcurl, poppler, libxlsxwriter, GIO with
 # gdk-pixbuf) reaches it through a table of functions that a small shared module of ours hands
 # out (src/base/module.h). The areas compile against the library's headers but do not link it;
 # the program loads the module the first time it needs the library, so its start binds none of
