@@ -1,7 +1,7 @@
 // backups_internal.h: the folder listing, pruning and file operations that the backup commands,
 // the daily backup of db_unlock, db_reset, profile creation and deletion, db_setup, db_migrate, the
-// password change and the keyed copies share: copies of a database file, and a database made beside the active one
-// before it takes its name. Included only from inside src/store/.
+// password change and the keyed copies share: copies of a database file, and a database made
+// beside the active one before it takes its name. Included only from inside src/store/.
 #pragma once
 
 #include <cstdint>
