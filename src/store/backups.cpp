@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "base/detached_process.h"
 #include "base/file.h"
@@ -100,6 +101,13 @@ void remove_database_and_journal(const fs::path& path) {
 }
 
 void remove_new_database(const fs::path& db_path) { remove_database_and_journal(new_database_path_for(db_path)); }
+
+Result<bool> exists_at(const fs::path& path, bool follow_links) {
+  struct stat st {};
+  if ((follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return last_io_error();
+}
 
 Result<void> remove_file(const fs::path& path) {
   if (::unlink(path.c_str()) != 0) return last_io_error();

@@ -1,7 +1,7 @@
 // backups_internal.h: the folder listing, pruning and file operations that the backup commands,
-// the daily backup of db_unlock, db_reset, profile creation and deletion, db_setup, db_migrate and
-// the keyed copies share: copies of a database file, and a database made beside the active one
-// before it takes its name. Included only from inside src/store/.
+// the daily backup of db_unlock, db_reset, profile creation and deletion, db_setup, db_migrate, the
+// password change and the keyed copies share: copies of a database file, and a database made
+// beside the active one before it takes its name. Included only from inside src/store/.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,12 @@ std::filesystem::path new_database_path_for(const std::filesystem::path& db_path
 void remove_new_database(const std::filesystem::path& db_path);
 // Removes the database file `path` and its rollback journal, if they exist.
 void remove_database_and_journal(const std::filesystem::path& path);
+
+// Whether anything is at `path`, following a final link when `follow_links`. Only a path that
+// names nothing (ENOENT, or ENOTDIR: a part of it is no folder) counts as absent; one that cannot
+// be examined (a folder without search permission, a loop of links, an I/O error) fails with the
+// system's text, for the caller to stop before it acts as if nothing were there.
+Result<bool> exists_at(const std::filesystem::path& path, bool follow_links);
 
 // Deletes a file as unlink(2) does: a folder that carries the name is never removed (EISDIR), so
 // a deletion meant for one file cannot take an empty folder with it and report success.

@@ -41,7 +41,12 @@ void daily_backup(const fs::path& db_path) {
   fs::path folder = backups_dir(db_path);
   TimePoint now = clock_now();
   if (has_backup_of_day(folder, now)) return;
-  if (!copy_database_file(db_path, folder / backup_file_name(now, "auto")).ok()) return;
+  // A copy that does not fit is removed whole (copy_database_file): the unlock goes on, and the
+  // next one tries again.
+  if (auto copied = copy_database_file(db_path, folder / backup_file_name(now, "auto")); !copied.ok()) {
+    log_write(db_path, "ERROR", "db_unlock", "Auto-backup failed: " + copied.error().text);
+    return;
+  }
   log_write(db_path, "INFO", "backup", "Auto-backup created on unlock");
   prune_auto_backups(folder);
 }

@@ -10,6 +10,7 @@ inline constexpr int kAutoBackupsKept = 5;
 
 // Copies the database file to "Morvane-backup-<time>-auto.sqlite" unless a backup of today whose
 // name contains "auto" exists; after a new copy, prunes the "-auto.sqlite" files to the newest five.
+// A copy that fails leaves nothing and writes one ERROR line (source "db_unlock").
 void daily_backup(const std::filesystem::path& db_path);
 
 }  // namespace morvane::store

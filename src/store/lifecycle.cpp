@@ -12,6 +12,7 @@
 #include "store/log.h"
 #include "store/recovery_commands.h"
 #include "store/schema.h"
+#include "store/schema_upkeep.h"
 
 namespace morvane::store {
 namespace fs = std::filesystem;
@@ -59,17 +60,20 @@ Result<bool> db_unlock(DbState& state, SecretString password) {
   daily_backup(db_path);
 
   if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-  if (auto migrated = run_migrations(*conn, MigrationSet::kAll); !migrated.ok()) return migrated.error();
-  if (auto account = ensure_default_account(*conn, DefaultAccount::kInsertWhenMissing); !account.ok()) {
-    return account.error();
-  }
+  // What the disk has no room for now waits for a later unlock; the user is never kept out by it.
+  auto current = bring_up_to_date(std::move(*conn), {.file = db_path,
+                                                     .db_path = db_path,
+                                                     .password = password,
+                                                     .source = "db_unlock",
+                                                     .migrations = MigrationSet::kAll});
+  if (!current.ok()) return current.error();
   remove_new_database(db_path);  // what an interrupted command was building to take the file's name
   recovery_settle_staged(state, db_path, password);
   recovery_upgrade(state, db_path, password);
 
   auto slot = state.conn.lock();
   if (!slot.ok()) return slot.error();
-  **slot = std::move(*conn);
+  **slot = std::move(*current);
   return true;
 }
 

@@ -25,7 +25,10 @@ Result<std::string> db_status(DbState& state);
 // brings the schema up to date and stores the connection. Settles what an interrupted command
 // staged for the recovery file (recovery_staging.h) and upgrades an older recovery file; a key
 // either issues waits for recovery_take_pending. Fails with "Falsches Passwort." when the
-// password does not open the file and "db_integrity_failed" when the check does not answer "ok".
+// password does not open the file and "db_integrity_failed" when the check does not answer "ok";
+// otherwise only the schema batch, and a poisoned lock, can fail it. A backup, migration or
+// default-account update that the disk has no room for leaves the file as it was, writes one ERROR
+// line and is tried again at the next unlock (schema_upkeep.h).
 Result<bool> db_unlock(DbState& state, SecretString password);
 
 // Creates (or opens) the database file keyed with `password`, with the schema and the default
@@ -37,7 +40,8 @@ Result<SecretString> db_setup(DbState& state, SecretString password);
 // date by the migrations and the default account, is renamed over it, so a failure leaves the
 // plain file as it was. Replies with the new recovery key, staged as recovery_staging.h
 // describes. Fails with "db_already_encrypted" when the file does not read without a key, and
-// with "migration_failed" when the copy does not read back under the password.
+// with "migration_failed" when the copy does not read back under the password. A migration or
+// default-account update that does not fit waits for the first unlock, as there.
 Result<SecretString> db_migrate(DbState& state, SecretString password);
 
 Result<bool> db_lock(DbState& state);

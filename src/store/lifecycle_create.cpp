@@ -13,6 +13,7 @@
 #include "store/password_rules.h"
 #include "store/recovery_staging.h"
 #include "store/schema.h"
+#include "store/schema_upkeep.h"
 
 namespace morvane::store {
 namespace fs = std::filesystem;
@@ -49,9 +50,16 @@ Result<void> encrypt_into(const fs::path& db_path, const fs::path& building, con
   if (!plain->execute_batch(kProbeSql).ok()) return CommandError{"db_already_encrypted"};
   auto copy = write_keyed_copy(*plain, building, password);
   if (!copy.ok()) return copy.error().kind == ErrorKind::kWrongKey ? migration_failed_text(copy.error()) : copy.error();
-  auto finished = run_migrations(*copy, MigrationSet::kAfterPlainCopy);
-  if (finished.ok()) finished = ensure_default_account(*copy, DefaultAccount::kInsertWhenMissing);
-  return finished;
+  // A step the disk has no room for is left to the first unlock, as for an unlock itself.
+  auto finished = bring_up_to_date(std::move(*copy), {.file = building,
+                                                      .db_path = db_path,
+                                                      .password = password,
+                                                      .source = "db_migrate",
+                                                      .migrations = MigrationSet::kAfterPlainCopy});
+  if (!finished.ok()) {
+    return finished.error().kind == ErrorKind::kWrongKey ? migration_failed_text(finished.error()) : finished.error();
+  }
+  return success();
 }
 
 }  // namespace

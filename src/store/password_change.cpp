@@ -1,5 +1,6 @@
 #include "store/password_change.h"
 
+#include "store/backups_internal.h"
 #include "store/cipher.h"
 #include "store/keyed_copy.h"
 #include "store/password_rules.h"
@@ -43,11 +44,13 @@ Result<SecretString> db_change_password(DbState& state, SecretString old_passwor
   if (!conn.ok()) return conn.error();
 
   // A database without a recovery file gets none: only the password changes. Otherwise the new
-  // key is staged before the change and put in place after it (recovery_staging.h).
-  std::error_code ec;
-  auto recovery_file = fs::status(recovery_path_for(db_path), ec);
+  // key is staged before the change and put in place after it (recovery_staging.h). A recovery
+  // file that cannot be examined is not taken for none: it would keep the old password, and the
+  // key the user holds would no longer recover the database.
+  auto recovery_file = exists_at(recovery_path_for(db_path), /*follow_links=*/true);
+  if (!recovery_file.ok()) return recovery_file.error();
   std::optional<IssuedKey> issued;
-  if (!ec && fs::exists(recovery_file)) {
+  if (*recovery_file) {
     auto staged = stage_recovery(db_path, new_password);
     if (!staged.ok()) return staged.error();
     issued = std::move(*staged);

@@ -89,8 +89,11 @@ Result<SecretString> backup_restore(DbState& state, std::string filename, Secret
   (**conn).reset();
 
   // After a reset or on a fresh profile there is no file to save; the backup may still restore it.
+  // A file that cannot be examined is not taken for none: it would be replaced unsaved.
+  auto current_file = exists_at(db_path, /*follow_links=*/false);
+  if (!current_file.ok()) return CommandError{"prerestore_backup_failed"};
   std::optional<std::string> prerestore_name;
-  if (fs::exists(fs::symlink_status(db_path, ec))) {
+  if (*current_file) {
     prerestore_name = backup_file_name(clock_now(), "prerestore");
     fs::path target = folder / *prerestore_name;
     // A pre-restore copy taken in this same second is the one thing the copy must not replace

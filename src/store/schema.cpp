@@ -84,6 +84,29 @@ Result<void> unless_storage_failed(Connection& conn, const Result<T>& result) {
   return result.error();
 }
 
+// Runs `statements` in one transaction: on their failure, or the commit's, it is rolled back
+// (Transaction's destructor), so the file holds all of it or none. A rollback that fails is left
+// for the caller to find: the connection then does not read (schema_upkeep.h).
+template <class Statements>
+Result<void> all_or_nothing(Connection& conn, Statements&& statements) {
+  auto tx = Transaction::begin(conn);
+  if (!tx.ok()) return tx.error();
+  if (auto ran = statements(); !ran.ok()) return ran;
+  return tx->commit();
+}
+
+void keep_first(Result<void>& first, Result<void> next) {
+  if (first.ok() && !next.ok()) first = std::move(next);
+}
+
+Result<void> move_rows_without_account(Connection& conn) {
+  for (std::string_view update : {std::string_view("UPDATE tx SET account_id = 1 WHERE account_id = 0"),
+                                  std::string_view("UPDATE recurrings SET account_id = 1 WHERE account_id = 0")}) {
+    if (auto updated = unless_storage_failed(conn, conn.execute(update)); !updated.ok()) return updated;
+  }
+  return success();
+}
+
 }  // namespace
 
 const std::string_view kIndexUnassignedTx =
@@ -104,40 +127,46 @@ Result<void> run_schema_batch(Connection& conn, std::string_view schema) {
 }
 
 Result<void> run_migrations(Connection& conn, MigrationSet set) {
+  Result<void> first = success();
   for (size_t i = 0; i < kMigrations.size(); ++i) {
     size_t step = i + 1;
     if (set == MigrationSet::kAfterPlainCopy && (step == 7 || step == 8 || step == 13)) continue;
-    if (auto ran = unless_storage_failed(conn, conn.execute_batch(kMigrations[i])); !ran.ok()) return ran;
+    keep_first(first,
+               all_or_nothing(conn, [&] { return unless_storage_failed(conn, conn.execute_batch(kMigrations[i])); }));
   }
-  return success();
+  return first;
 }
 
 Result<void> ensure_default_account(Connection& conn, DefaultAccount mode) {
   // The category list sums every transaction by category and type: with this index it reads the
   // index alone, never the table. Every path that makes or opens a profile database passes here,
   // so a database of an older version gains it at its next unlock.
-  if (auto indexed = unless_storage_failed(conn, conn.execute_batch(kIndexCategoryTotals)); !indexed.ok()) {
-    return indexed;
+  Result<void> first =
+      all_or_nothing(conn, [&] { return unless_storage_failed(conn, conn.execute_batch(kIndexCategoryTotals)); });
+  if (mode == DefaultAccount::kInsertAlways) {
+    keep_first(first,
+               all_or_nothing(conn, [&] { return unless_storage_failed(conn, conn.execute(kInsertDefaultAccount)); }));
+    return first;
   }
-  if (mode == DefaultAccount::kInsertAlways) return unless_storage_failed(conn, conn.execute(kInsertDefaultAccount));
-  auto count = count_accounts(conn);
-  if (auto counted = unless_storage_failed(conn, count); !counted.ok()) return counted;
-  if (!count.ok() || *count < 1) {
-    if (auto inserted = unless_storage_failed(conn, conn.execute(kInsertDefaultAccount)); !inserted.ok()) {
-      return inserted;
+  auto moved = all_or_nothing(conn, [&]() -> Result<void> {
+    auto count = count_accounts(conn);
+    if (auto counted = unless_storage_failed(conn, count); !counted.ok()) return counted;
+    if (!count.ok() || *count < 1) {
+      if (auto inserted = unless_storage_failed(conn, conn.execute(kInsertDefaultAccount)); !inserted.ok()) {
+        return inserted;
+      }
     }
-  }
+    return move_rows_without_account(conn);
+  });
   // This runs at every unlock and almost never finds a row: an index of just those rows keeps it
   // from reading the whole table. It cannot be part of the schema batch, which runs before the
-  // migration that adds the column to older databases.
-  if (auto indexed = unless_storage_failed(conn, conn.execute_batch(kIndexUnassignedTx)); !indexed.ok()) {
-    return indexed;
+  // migration that adds the column to older databases. It is made once the rows are moved, when
+  // it is small: while they wait (the move did not fit on the disk) it would hold every one.
+  if (moved.ok()) {
+    moved = all_or_nothing(conn, [&] { return unless_storage_failed(conn, conn.execute_batch(kIndexUnassignedTx)); });
   }
-  for (std::string_view update : {std::string_view("UPDATE tx SET account_id = 1 WHERE account_id = 0"),
-                                  std::string_view("UPDATE recurrings SET account_id = 1 WHERE account_id = 0")}) {
-    if (auto updated = unless_storage_failed(conn, conn.execute(update)); !updated.ok()) return updated;
-  }
-  return success();
+  keep_first(first, std::move(moved));
+  return first;
 }
 
 }  // namespace morvane::store

@@ -19,15 +19,21 @@ enum class MigrationSet {
   kAll,            // steps 1 to 13, at every unlock
   kAfterPlainCopy  // steps 1 to 6 and 9 to 12, after converting a plain database
 };
-// Every step runs as a batch of its own. A step the schema refuses (a column that exists) is
-// passed over; one that cannot write the file (a full disk) ends the run with its error.
+// Every step runs as a batch of its own, in a transaction of its own. A step the schema refuses
+// (a column that exists, a table that is missing) is passed over. One that cannot read or write
+// the file (a full disk, an I/O error) is rolled back whole and the next step runs; the first
+// such error is returned.
 Result<void> run_migrations(Connection& conn, MigrationSet set);
 
 enum class DefaultAccount {
   kInsertWhenMissing,  // count first, insert "Hauptkonto" when there is no account, move account 0 rows to 1
   kInsertAlways        // a new database: insert without counting, no updates
 };
-// Like the migrations, a statement the schema refuses is passed over, a failed write is the error.
+// The account statements run in one transaction, applied whole or not at all: the update of every
+// row without an account never stops half-way. As with the migrations, a statement the schema
+// refuses is passed over inside it, and a failure to read or write the file rolls it back and is
+// returned. The indexes it adds (below, and one for the category totals) each come in a
+// transaction of their own.
 Result<void> ensure_default_account(Connection& conn, DefaultAccount mode);
 
 // The partial index of the transactions without an account that kInsertWhenMissing creates.

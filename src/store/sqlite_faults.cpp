@@ -17,6 +17,7 @@ struct Plan {
   std::atomic<uint64_t> fail_at{0};
   std::atomic<bool> disk_full{true};
   std::atomic<bool> persistent{true};
+  std::atomic<uint64_t> in_a_row{1};
   std::atomic<uint64_t> operations{0};
   std::atomic<uint64_t> failed{0};
 };
@@ -32,7 +33,7 @@ int next_operation(int io_error) {
   if (!p.counting) return SQLITE_OK;
   uint64_t n = ++p.operations;
   uint64_t at = p.fail_at;
-  if (at == 0 || n < at || (n > at && !p.persistent)) return SQLITE_OK;
+  if (at == 0 || n < at || (!p.persistent && n - at >= p.in_a_row)) return SQLITE_OK;
   ++p.failed;
   return p.disk_full ? SQLITE_FULL : io_error;
 }
@@ -196,6 +197,7 @@ void start_sqlite_faults_for_testing(SqliteFaultPlan fault) {
   p.fail_at = fault.fail_at;
   p.disk_full = fault.disk_full;
   p.persistent = fault.persistent;
+  p.in_a_row = fault.in_a_row;
   p.counting = true;
 }
 

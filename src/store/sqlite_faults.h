@@ -3,7 +3,7 @@
 //
 // A file system layer wrapped around the engine's default one counts every write, sync and
 // truncate of every database file (journals included) and fails the n-th with SQLITE_FULL or an
-// I/O error, alone or together with every one after it, as a disk that stays full does.
+// I/O error: alone, with a few after it, or with every one after it, as a disk that stays full does.
 // Connections opened before the first start keep the layer they were opened with.
 #pragma once
 
@@ -16,6 +16,7 @@ struct SqliteFaultPlan {
   uint64_t fail_at = 0;    // the n-th write, sync or truncate fails (from 1); 0: none, they are counted
   bool disk_full = true;   // SQLITE_FULL; otherwise the operation's own SQLITE_IOERR code
   bool persistent = true;  // every later one fails as well
+  uint64_t in_a_row = 1;   // otherwise: how many fail, from the n-th on
 };
 
 // Makes the layer the engine's default (the first time) and starts counting from zero.

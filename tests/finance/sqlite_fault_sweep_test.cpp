@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "finance/accounts.h"
 #include "finance/bulk_insert.h"
@@ -14,6 +16,7 @@
 #include "finance/snapshots.h"
 #include "store/cipher.h"
 #include "store/db_state.h"
+#include "store/lifecycle.h"
 #include "store/schema.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using store::testing_faults::expect_only_password;
+using store::testing_faults::is_storage_failure_text;
+using store::testing_faults::journal_left;
 using store::testing_faults::Problems;
 using store::testing_faults::rows_text;
 using store::testing_faults::sweep;
@@ -46,7 +51,7 @@ class FinanceFaultSweep : public ::testing::Test {
     ASSERT_TRUE(conn.ok()) << conn.error().text;
     ASSERT_TRUE(store::run_schema_batch(*conn).ok());
     ASSERT_TRUE(store::ensure_default_account(*conn, store::DefaultAccount::kInsertAlways).ok());
-    ASSERT_TRUE(conn->execute_batch(batch).ok());
+    ASSERT_TRUE(conn->execute_batch("BEGIN;" + batch + "COMMIT;").ok());  // one sync, not one a row
     before_ = text_of(*conn);
     **state_->conn.lock() = std::move(*conn);
   }
@@ -85,6 +90,21 @@ class FinanceFaultSweep : public ::testing::Test {
         text_of(*next_start) != expected) {
       problems.push_back("the next start reads other rows");
     }
+    return problems;
+  }
+
+  // An unlock may fail only when the rollback of a step could not be written: its journal is then
+  // beside the file, and the next opening plays it back to the rows before that step (`moved`
+  // once the move is committed, before the index that follows it).
+  Problems check_failed_unlock(const std::string& error, const std::string& moved) {
+    Problems problems;
+    if (!is_storage_failure_text(error) || !journal_left(db_path())) {
+      problems.push_back("the unlock failed with \"" + error + "\" though the file reads");
+    }
+    expect_only_password(problems, db_path(), {kPassword}, kPassword, 405);
+    auto next_start = store::open_keyed(db_path(), SecretString(kPassword));
+    std::string rows = next_start.ok() ? text_of(*next_start) : std::string();
+    if (rows != before_ && rows != moved) problems.push_back("the next start reads other rows");
     return problems;
   }
 
@@ -212,6 +232,56 @@ TEST_F(FinanceFaultSweep, AccountDeleteMovesItsTransactions) {
           },
       .run = [&] { return on_connection([](store::Connection& c) { return accounts_delete(c, 2, 1); }); },
       .check = [&](bool ok) { return check_rows(ok ? moved : before_, 65); },
+  });
+}
+
+// Bookings that came in without an account (bulk_insert_tx stores 0 then) go to the default
+// account at the next unlock, every one of them or none: an unlock whose move does not fit on the
+// disk still opens the database, and the one after it makes the move. Only a rollback that could
+// not be written ends the unlock; its journal then puts the file back at the next opening.
+TEST_F(FinanceFaultSweep, UnlockMovesBookingsWithoutAnAccountWholeOrNotAtAll) {
+  std::string moved;
+  std::string error;
+  sweep({
+      .name = "db_unlock",
+      .prepare =
+          [&] {
+            ASSERT_NO_FATAL_FAILURE(start_with(many_rows(0, 400, "Import", 0) + many_rows(400, 5, "Alt", 1)));
+            if (moved.empty()) {
+              {
+                auto conn = store::get_conn(*state_);
+                ASSERT_TRUE(conn.ok());
+                ASSERT_TRUE((*conn)->execute("UPDATE tx SET account_id = 1 WHERE account_id = 0").ok());
+                moved = text_of(**conn);
+              }
+              ASSERT_NO_FATAL_FAILURE(start_with(many_rows(0, 400, "Import", 0) + many_rows(400, 5, "Alt", 1)));
+            }
+            **state_->conn.lock() = std::nullopt;  // locked, as after db_lock
+          },
+      .run =
+          [&] {
+            auto unlocked = store::db_unlock(*state_, kPassword);
+            error = unlocked.ok() ? std::string() : unlocked.error().text;
+            return unlocked.ok();
+          },
+      .check = [&](bool ok) -> Problems {
+        if (!ok) return check_failed_unlock(error, moved);
+        std::string now;
+        {
+          auto conn = store::get_conn(*state_);
+          if (!conn.ok()) return {"the database is locked"};
+          now = text_of(**conn);
+        }
+        Problems problems = check_rows(now == moved ? moved : before_, 405);
+        // The next unlock, with room on the disk, makes the move that did not fit.
+        store::DbState next(db_path());
+        auto again = store::db_unlock(next, kPassword);
+        auto conn = store::get_conn(next);
+        if (!again.ok() || !conn.ok() || text_of(**conn) != moved) {
+          problems.push_back("the next unlock does not move the bookings to the default account");
+        }
+        return problems;
+      },
   });
 }
 

@@ -5,6 +5,11 @@ recovery either reply an error and leave the old password, the old recovery key 
 booking in force, or succeed completely; after space is freed both succeed, and every key the
 user got recovers the database.
 
+A disk filled by the bookings themselves (imported without an account, so that the unlock would
+move every one of them to the default account, which does not fit) never keeps the user out: the
+unlock opens, with or without the day's backup in place, every booking reads back, the exports
+reach another disk, and once there is room the next unlock moves the bookings.
+
 python3 small_disk_test.py <morvane> [SmallDisk ...]. Skipped, with the reason, when the test
 does not run as root or the tmpfs cannot be mounted.
 """
@@ -23,6 +28,9 @@ from console_test import ConsoleCase, OTHER_PASSWORD, PASSWORD, THIRD_PASSWORD  
 DISK_BYTES = 6 * 1024 * 1024
 LEFT_FREE = 300 * 1024
 BOOKINGS = 6000
+# The disk that the bookings fill: a database of about 2.5 MB and the day's first backup.
+FILLED_DISK_BYTES = 3 * 1024 * 1024
+FILLED_FREE_AT_MOST = 580 * 1024
 
 
 def unmount(path):
@@ -31,6 +39,12 @@ def unmount(path):
             return
         time.sleep(0.1)  # a process that was killed may still hold a file there
     subprocess.run(["umount", "-l", path], capture_output=True)
+
+
+def resize(path, size):
+    resized = subprocess.run(["mount", "-o", "remount,size=%d" % size, path], capture_output=True, text=True)
+    if resized.returncode != 0:
+        raise AssertionError("the tmpfs cannot be resized: " + resized.stderr.strip())
 
 
 def free_bytes(path):
@@ -121,6 +135,71 @@ class SmallDisk(ConsoleCase):
         self.assert_opens_only_with(c, PASSWORD, OTHER_PASSWORD, bookings)
         c.ok("db_recover", {"recoveryKey": key, "newPassword": THIRD_PASSWORD})
         self.assertEqual(self.bookings(c), bookings)
+        self.assertEqual(c.finish(), 0)
+
+    def fill_with_bookings(self, c):
+        """Imports bookings without an account until the disk is nearly full; returns how many."""
+        stored, batch, number = 0, 400, 0
+        while free_bytes(self.mount) > FILLED_FREE_AT_MOST - 120 * 1024 and batch >= 25:
+            rows = [{"date": "2024-%02d-%02d" % (1 + n % 12, 1 + n % 28), "category": "Import",
+                     "desc": "Lastschrift Stadtwerke Vertrag %06d Abschlag" % n, "amount": 10 + n % 90,
+                     "type": "out"} for n in range(number, number + batch)]
+            number += batch
+            reply = c.call("bulk_insert_tx", {"list": rows})
+            if reply.ok:
+                stored += len(reply.value)
+            else:
+                self.assertEqual(reply.value, "database or disk is full")
+                batch //= 2  # what still fits goes in smaller steps
+        self.assertLess(free_bytes(self.mount), FILLED_FREE_AT_MOST)
+        return stored
+
+    def unlock_reads_every_booking(self, c, bookings):
+        c.ok("db_lock")
+        self.assertIs(c.ok("db_unlock", {"password": PASSWORD}), True)
+        self.assertEqual(self.bookings(c), bookings, "bookings are lost")
+
+    def test_unlock_on_a_disk_the_bookings_filled(self):
+        resize(self.mount, FILLED_DISK_BYTES)
+        c = self.console()
+        self.setUpDatabase(c)
+        c.ok("db_lock")
+        c.ok("db_unlock", {"password": PASSWORD})  # the day's backup, of the still small database
+        backups = os.path.join(c.data_dir(), "backups")
+        self.assertEqual(len(os.listdir(backups)), 1)
+
+        stored = self.fill_with_bookings(c)
+        database = os.path.join(c.data_dir(), "finanz.sqlite")
+        self.assertGreater(os.path.getsize(database), 2 * 1024 * 1024)
+        bookings = self.bookings(c)
+        self.assertEqual(len(bookings), stored)
+        self.assertEqual({t["account_id"] for t in c.ok("get_all_tx")}, {0})
+
+        # With the day's backup in place, then without it: its copy does not fit either.
+        self.unlock_reads_every_booking(c, bookings)
+        for name in os.listdir(backups):
+            os.remove(os.path.join(backups, name))
+        self.unlock_reads_every_booking(c, bookings)
+        self.assertEqual(os.listdir(backups), [], "a part of a copy is left")
+        print("small disk: %d bookings, %d kB database, %d kB free" % (
+            stored, os.path.getsize(database) // 1024, free_bytes(self.mount) // 1024), file=sys.stderr)
+
+        # The exports go to another disk.
+        csv_path = os.path.join(self.root, "buchungen.csv")
+        self.assertEqual(c.call("export_csv", {"path": csv_path}).raw, str(stored))
+        with open(csv_path, encoding="utf-8-sig") as f:
+            self.assertEqual(len(f.read().splitlines()), stored + 1)
+        json_path = os.path.join(self.root, "buchungen.json")
+        self.assertTrue(c.ok("export_json", {"path": json_path}).startswith("%d Transaktionen" % stored))
+        xlsx = {"path": os.path.join(self.root, "buchungen.xlsx"), "sheet": "Buchungen",
+                "headers": ["Datum", "Text", "Betrag"], "rows": [list(t) for t in bookings], "widths": [12, 40, 10]}
+        self.assertEqual(c.call("export_xlsx", xlsx).raw, str(stored))
+
+        # Once there is room, the next unlock moves the bookings and takes the day's backup.
+        resize(self.mount, DISK_BYTES * 2)
+        self.unlock_reads_every_booking(c, bookings)
+        self.assertEqual({t["account_id"] for t in c.ok("get_all_tx")}, {1})
+        self.assertEqual(len(os.listdir(backups)), 1)
         self.assertEqual(c.finish(), 0)
 
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "store_files_fixture.h"
 
 namespace morvane::store {
@@ -66,12 +69,17 @@ TEST_F(DailyBackup, PrunesOnlyAutoCopiesToTheNewestFive) {
                      }));
 }
 
-TEST_F(DailyBackup, AFailedCopyWritesNoLogLineAndPrunesNothing) {
+// The unlock goes on without the copy; the one line says why there is none today.
+TEST_F(DailyBackup, AFailedCopyLeavesNothingWritesOneErrorLineAndPrunesNothing) {
   for (int i = 1; i <= 6; ++i) put("Morvane-backup-2025-02-0" + std::to_string(i) + "_080000-auto.sqlite", i);
   fs::remove(db_path());
   daily_backup(db_path());
   EXPECT_EQ(names().size(), 6u);
-  EXPECT_FALSE(fs::exists(dir_ / "morvane.log"));
+  const std::string log = log_text();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("[ERROR] [db_unlock] Auto-backup failed: No such file or directory (os error 2)\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "store/backups.h"
 #include "store/cipher.h"
 #include "store/recovery.h"
+#include "store/sqlite_faults.h"
 #include "store_files_fixture.h"
 
 namespace morvane::store {
@@ -162,6 +163,44 @@ TEST_F(Lifecycle, UnlockBacksUpOncePerDayAndBringsTheSchemaUpToDate) {
   EXPECT_EQ(backup_names(), (std::vector<std::string>{"Morvane-backup-2025-03-01_091502-auto.sqlite",
                                                       "Morvane-backup-2025-03-02_070000-auto.sqlite"}));
 }
+
+#ifdef MORVANE_TEST_HOOKS
+// A disk without room: neither the day's backup nor the move of the bookings without an account
+// fits. The unlock opens all the same, one line for each says what waits, and the next unlock
+// with room makes both.
+TEST_F(Lifecycle, UnlockWithoutRoomOpensAndLeavesWhatDoesNotFitToTheNext) {
+  // Installed before the first connection: a connection keeps the layer it was opened with.
+  start_sqlite_faults_for_testing(SqliteFaultPlan{.fail_at = 0});
+  (void)stop_sqlite_faults_for_testing();
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(db_path(), kPw));
+  {
+    auto conn = open_keyed(db_path(), kPw);
+    ASSERT_TRUE(conn.ok());
+    ASSERT_TRUE(conn->execute_batch("INSERT INTO tx (date, desc, category, amount, type, account_id) VALUES "
+                                    "('2024-01-01', 'a', 'c', 1, 'out', 0), ('2024-01-02', 'b', 'c', 2, 'in', 0);")
+                    .ok());
+  }
+  write_file(backups(), "a file where the folder would be");
+  MORVANE_FIX_CLOCK(local_time(2025, 3, 1, 9, 15, 2));
+
+  start_sqlite_faults_for_testing(SqliteFaultPlan{.fail_at = 1});  // every write of the database fails
+  auto unlocked = db_unlock(state_, kPw);
+  (void)stop_sqlite_faults_for_testing();
+  ASSERT_TRUE(unlocked.ok()) << unlocked.error().text;
+  EXPECT_EQ(*on_slot("SELECT count(*) FROM tx WHERE account_id = 0"), 2);
+  EXPECT_EQ(*on_slot("SELECT count(*) FROM accounts"), 0);
+  EXPECT_EQ(log_text(),
+            "[2025-03-01 09:15:02] [ERROR] [db_unlock] Auto-backup failed: Not a directory (os error 20)\n"
+            "[2025-03-01 09:15:02] [ERROR] [db_unlock] Default account update deferred to the next "
+            "unlock: database or disk is full\n");
+
+  fs::remove(backups());
+  ASSERT_TRUE(db_unlock(state_, kPw).ok());
+  EXPECT_EQ(*on_slot("SELECT count(*) FROM tx WHERE account_id = 1"), 2);
+  EXPECT_EQ(*on_slot("SELECT count(*) FROM accounts WHERE name = 'Hauptkonto'"), 1);
+  EXPECT_EQ(backup_names(), std::vector<std::string>{"Morvane-backup-2025-03-01_091502-auto.sqlite"});
+}
+#endif
 
 TEST_F(Lifecycle, UnlockOfAMissingFileCreatesAnEmptyKeyedDatabase) {
   ASSERT_TRUE(db_unlock(state_, kPw).ok());

@@ -1,6 +1,9 @@
 #include "store/password_change.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "slot_fixture.h"
 #include "store/cipher.h"
@@ -158,6 +161,68 @@ TEST_F(PasswordChangeTest, FailedRecoveryWriteLeavesTheOldPasswordAndKeyInForce)
   EXPECT_TRUE(*stored == kOld);
   EXPECT_FALSE(fs::exists(dir_ / "finanz.recovery.staged"));
 }
+
+// What stands at the recovery file's path. Only a path that names nothing counts as no recovery
+// file; one that cannot be examined fails the change before anything is re-keyed, with the
+// system's text: otherwise the file would keep the old password, and the key the user holds
+// would no longer recover the database.
+struct RecoveryPathCase {
+  const char* name;
+  std::function<void(const fs::path& dir)> make;  // puts it at "finanz.recovery"
+  const char* error;                              // null: the change goes through, replying ""
+  bool needs_permissions = false;                 // root passes every permission check
+};
+
+const RecoveryPathCase kRecoveryPathCases[] = {
+    {"a_loop_of_links", [](const fs::path& dir) { fs::create_symlink("finanz.recovery", dir / "finanz.recovery"); },
+     "Too many levels of symbolic links (os error 40)"},
+    {"a_link_into_a_folder_without_search_permission",
+     [](const fs::path& dir) {
+       fs::create_directory(dir / "gesperrt");
+       testing_support::write_file(dir / "gesperrt" / "finanz.recovery", "v2:");
+       fs::permissions(dir / "gesperrt", fs::perms::none);
+       fs::create_symlink("gesperrt/finanz.recovery", dir / "finanz.recovery");
+     },
+     "Permission denied (os error 13)", /*needs_permissions=*/true},
+    {"a_dangling_link_names_nothing",
+     [](const fs::path& dir) { fs::create_symlink("fehlt.recovery", dir / "finanz.recovery"); }, nullptr},
+    {"a_link_through_a_file_names_nothing",
+     [](const fs::path& dir) { fs::create_symlink("finanz.sqlite/finanz.recovery", dir / "finanz.recovery"); },
+     nullptr},
+};
+void PrintTo(const RecoveryPathCase& c, std::ostream* os) { *os << c.name; }
+
+class PasswordChangeRecoveryPath : public PasswordChangeTest, public testing::WithParamInterface<RecoveryPathCase> {
+ protected:
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_ / "gesperrt", fs::perms::owner_all, ignored);  // so that the folder can go
+    PasswordChangeTest::TearDown();
+  }
+};
+
+TEST_P(PasswordChangeRecoveryPath, ThatCannotBeExaminedFailsBeforeTheRekey) {
+  const RecoveryPathCase& c = GetParam();
+  if (c.needs_permissions && geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
+  ASSERT_NO_FATAL_FAILURE(make_db(/*unlocked=*/true, /*with_recovery_file=*/false));
+  c.make(dir_.path());
+  auto changed = db_change_password(state_, kOld, kNew);
+  if (!c.error) {
+    ASSERT_TRUE(changed.ok()) << changed.error().text;
+    EXPECT_EQ(*changed, "");
+    EXPECT_EQ(tx_count(db_path(), kNew), 2);
+    return;
+  }
+  ASSERT_FALSE(changed.ok());
+  EXPECT_EQ(changed.error().text, c.error);
+  EXPECT_EQ(tx_count(db_path(), kNew), -1);
+  EXPECT_EQ(testing_files::tx_count_after_slot_write(state_, db_path(), kOld), 3);
+  EXPECT_FALSE(fs::exists(dir_ / "finanz.recovery.staged"));
+  EXPECT_FALSE(fs::exists(dir_ / "finanz.recovery.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PasswordChangeRecoveryPath, testing::ValuesIn(kRecoveryPathCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morvane::store

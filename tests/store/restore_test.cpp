@@ -182,6 +182,18 @@ TEST_F(Restore, RestoresALostDatabaseWithoutAPrerestoreCopy) {
   EXPECT_FALSE(fs::exists(prerestore()));
 }
 
+// Only a database file that is not there is restored without a pre-restore copy: one whose path
+// cannot be examined (here a loop of links on the way to it) is not taken for lost.
+TEST_F(Restore, ADatabaseFileThatCannotBeExaminedIsNotReplacedUnsaved) {
+  make_backup(kOtherPw);
+  fs::create_symlink("schleife", dir_ / "schleife");
+  DbState behind_a_loop(dir_ / "schleife" / "finanz.sqlite");
+  auto restored = backup_restore(behind_a_loop, (backups() / kBackupName).string(), kOtherPw);
+  ASSERT_FALSE(restored.ok());
+  EXPECT_EQ(restored.error().text, "prerestore_backup_failed");
+  EXPECT_EQ(tx_count(backups() / kBackupName, kOtherPw), 3);
+}
+
 TEST_F(Restore, PoisonedConnectionLockFailsBeforeTheFileChanges) {
   make_backup(kCurrentPw);
   state_.conn.poison();

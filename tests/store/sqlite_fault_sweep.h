@@ -193,6 +193,21 @@ inline void expect_only_password(Problems& problems, const std::filesystem::path
   if (opened != 1) problems.push_back(std::to_string(opened) + " passwords open the database");
 }
 
+// The engine's texts for a write that did not reach the file: what an unlock or a migration may
+// reply when the step the disk refused is one that can end it.
+inline bool is_storage_failure_text(std::string_view text) {
+  return text == "database or disk is full" || text == "disk I/O error";
+}
+
+// A rollback journal left beside `db`: the one a rollback that could not be written leaves, which
+// the next opening plays back.
+inline bool journal_left(const std::filesystem::path& db) {
+  std::filesystem::path journal = db;
+  journal += "-journal";
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(journal, ec));
+}
+
 inline void expect_absent(Problems& problems, const std::filesystem::path& path) {
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {

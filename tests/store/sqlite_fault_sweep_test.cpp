@@ -136,11 +136,24 @@ class SqliteFaultSweep : public testing_files::DataFolderTest {
 
   bool remember(const Result<SecretString>& reply) {
     reply_ = reply.ok() ? std::string(reply->view()) : std::string();
+    error_ = reply.ok() ? std::string() : reply.error().text;
     return reply.ok();
+  }
+  bool remember(const Result<bool>& reply) {
+    error_ = reply.ok() ? std::string() : reply.error().text;
+    return reply.ok();
+  }
+
+  // An ERROR line of `source` in the log: a step left for the next unlock is never silent.
+  bool logged_error_of(std::string_view source) {
+    std::error_code ec;
+    if (!fs::exists(dir_ / "morvane.log", ec)) return false;
+    return read_file(dir_ / "morvane.log").find("[ERROR] [" + std::string(source) + "] ") != std::string::npos;
   }
 
   std::unique_ptr<DbState> state;
   std::string reply_;
+  std::string error_;
   testing_faults::QuickKeyDerivation quick_keys_;
 };
 
@@ -237,22 +250,32 @@ TEST_F(SqliteFaultSweep, Migrate) {
               return problems;
             }
             expect_only_password(problems, db_path(), {kOld}, kOld, 3);
-            auto conn = open_keyed(db_path(), kOld);
-            if (!conn.ok() || rows_text(*conn, kTxColumns) + rows_text(*conn, kSettings) != plain_rows) {
-              problems.push_back("rows of the plain database are lost");
-            }
-            if (!conn.ok() || rows_text(*conn, "SELECT DISTINCT account_id FROM tx") != "1\n") {
-              problems.push_back("the transactions are not brought to the default account");
+            {
+              auto conn = open_keyed(db_path(), kOld);
+              if (!conn.ok() || rows_text(*conn, kTxColumns) + rows_text(*conn, kSettings) != plain_rows) {
+                problems.push_back("rows of the plain database are lost");
+              }
+              // A step the disk refused waits for the first unlock, and says so.
+              if ((!conn.ok() || rows_text(*conn, "SELECT DISTINCT account_id FROM tx") != "1\n") &&
+                  !logged_error_of("db_migrate")) {
+                problems.push_back("the transactions are not brought to the default account, and no line says why");
+              }
             }
             expect_slot_writes(problems, kOld, 3);
-            expect_recovers(problems, reply_, kOld);
+            expect_recovers(problems, reply_, kOld);  // the first unlock finishes what is missing
+            auto after = open_keyed(db_path(), kOld);
+            if (!after.ok() || rows_text(*after, "SELECT DISTINCT account_id FROM tx") != "1\n") {
+              problems.push_back("the first unlock does not bring the transactions to the default account");
+            }
             return problems;
           },
   });
 }
 
 // An unlock that brings an older database up to date; its daily backup is a copy of the file as
-// it was (the file seam sweep fails that copy's writes).
+// it was (the file seam sweep fails that copy's writes). Only the schema batch may end it, or a
+// rollback that could not be written (the journal is then left for the next opening to play
+// back); a migration or the default account that does not fit waits for the next unlock.
 TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
   sweep({
       .name = "db_unlock",
@@ -263,27 +286,36 @@ TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
             ASSERT_NO_FATAL_FAILURE(make_keyed(db_path(), kOld, kOlderRows));
             ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
           },
-      .run = [this] { return db_unlock(*state, kOld).ok(); },
+      .run = [this] { return remember(db_unlock(*state, kOld)); },
       .check =
           [this](bool ok) {
             Problems problems;
+            if (!ok && !testing_faults::is_storage_failure_text(error_)) {
+              problems.push_back("the unlock failed with \"" + error_ + "\"");
+            }
             expect_only_password(problems, db_path(), {kOld}, kOld, 3);
             if (slot_empty() == ok) problems.push_back("the slot is not as it should be");
-            auto conn = open_keyed(db_path(), kOld);
-            std::string expected =
-                "2024-01-01|Miete|Wohnen|800.0|out\n2024-01-02|Gehalt|Lohn|2500.0|in\n"
-                "2024-01-03|Brot|Essen|3.5|out\n";
-            if (!conn.ok() || rows_text(*conn, kTxColumns) != expected) problems.push_back("transactions changed");
-            if (ok && (!conn.ok() ||
-                       rows_text(*conn, "SELECT count(*) FROM tx WHERE account_id = 1 AND goal_id = 0") != "3\n" ||
-                       rows_text(*conn, "SELECT name FROM accounts") != "Hauptkonto\n")) {
-              problems.push_back("the unlock replied ok with the schema not up to date");
+            {
+              auto conn = open_keyed(db_path(), kOld);
+              std::string expected =
+                  "2024-01-01|Miete|Wohnen|800.0|out\n2024-01-02|Gehalt|Lohn|2500.0|in\n"
+                  "2024-01-03|Brot|Essen|3.5|out\n";
+              if (!conn.ok() || rows_text(*conn, kTxColumns) != expected) problems.push_back("transactions changed");
+              bool up_to_date =
+                  conn.ok() &&
+                  rows_text(*conn, "SELECT count(*) FROM tx WHERE account_id = 1 AND goal_id = 0") == "3\n" &&
+                  rows_text(*conn, "SELECT name FROM accounts") == "Hauptkonto\n";
+              if (ok && !up_to_date && !logged_error_of("db_unlock")) {
+                problems.push_back("the unlock left the schema behind without a line that says so");
+              }
             }
             expect_slot_writes(problems, kOld, 3);
             expect_recovers(problems, kOldKey, kOld);  // the next start finishes what is missing
             auto after = open_keyed(db_path(), kOld);
             if (!after.ok() ||
-                rows_text(*after, "SELECT count(*) FROM tx WHERE account_id = 1") != (ok ? "4\n" : "3\n")) {
+                rows_text(*after, "SELECT count(*) FROM tx WHERE account_id = 1 AND goal_id = 0") !=
+                    (ok ? "4\n" : "3\n") ||
+                rows_text(*after, "SELECT name FROM accounts") != "Hauptkonto\n") {
               problems.push_back("the next start does not bring the database up to date");
             }
             return problems;
