@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/test_build.h"
 #include "support/special_file.h"
 #include "support/temp_dir.h"
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "base/test_build.h"
 #include "finance/accounts.h"
 #include "finance/bulk_insert.h"
 #include "finance/categories.h"
