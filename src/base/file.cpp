@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/io_error.h"
+#include "base/test_build.h"
 
 namespace morvane {
 namespace fs = std::filesystem;

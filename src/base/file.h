@@ -95,10 +95,9 @@ Result<void> copy_file_durably(const std::filesystem::path& from, const std::fil
 // `path` itself when it already exists with them (parents that exist are left as they are).
 Result<void> create_private_directories(const std::filesystem::path& path);
 
-#ifdef MORVANE_TEST_HOOKS
 // Makes writes fail with ENOSPC once `bytes` more bytes have been written (the write that crosses
-// the limit is cut short there); nothing turns it off again. Process-wide.
+// the limit is cut short there); nothing turns it off again. Process-wide. Defined only in a
+// build with the test seams (base/test_build.h).
 void fail_writes_after_for_testing(std::optional<size_t> bytes);
-#endif
 
 }  // namespace morvane

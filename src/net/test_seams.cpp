@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/test_build.h"
+
 namespace morvane::net {
 namespace {
 

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "base/test_build.h"
+
 namespace morvane::store {
 namespace {
 

@@ -11,10 +11,9 @@ namespace morvane::store {
 using TimePoint = std::chrono::system_clock::time_point;
 
 TimePoint clock_now();
-#ifdef MORVANE_TEST_HOOKS
-// Replaces the clock until called with an empty function.
+// Replaces the clock until called with an empty function. Defined only in a build with the test
+// seams (base/test_build.h).
 void set_clock_for_testing(std::function<TimePoint()> clock);
-#endif
 
 // strftime in the machine's local time zone, e.g. "%Y-%m-%d %H:%M:%S".
 std::string format_local(TimePoint t, const char* format);

@@ -2,6 +2,8 @@
 // syncs and truncates pass the fault plan first. A failed operation does nothing at all.
 #include "store/sqlite_faults.h"
 
+#include "base/test_build.h"
+
 #ifdef MORVANE_TEST_HOOKS
 #include <sqlite3.h>
 

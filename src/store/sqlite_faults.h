@@ -7,6 +7,8 @@
 // Connections opened before the first start keep the layer they were opened with.
 #pragma once
 
+#include "base/test_build.h"
+
 #ifdef MORVANE_TEST_HOOKS
 #include <cstdint>
 

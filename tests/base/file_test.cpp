@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/test_build.h"
 #include "support/temp_dir.h"
 
 namespace morvane {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/test_build.h"
 #include "support/special_file.h"
 #include "support/temp_dir.h"
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/test_build.h"
 #include "finance/accounts.h"
 #include "finance/bulk_insert.h"
 #include "finance/categories.h"

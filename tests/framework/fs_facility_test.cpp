@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/file.h"
+#include "base/test_build.h"
 #include "facility_driver.h"
 #include "support/temp_dir.h"
 

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "base/test_build.h"
+
 namespace morvane::net {
 namespace {
 

@@ -10,6 +10,8 @@
 // combinations of full disk or I/O error, once or from there on.
 #pragma once
 
+#include "base/test_build.h"
+
 #ifdef MORVANE_TEST_HOOKS
 #include <gtest/gtest.h>
 #include <sqlite3.h>

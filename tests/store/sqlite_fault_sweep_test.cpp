@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/file.h"
+#include "base/test_build.h"
 #include "slot_fixture.h"
 #include "store/backups.h"
 #include "store/lifecycle.h"

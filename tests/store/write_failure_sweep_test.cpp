@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/test_build.h"
 #include "slot_fixture.h"
 #include "store/backups.h"
 #include "store/cipher.h"

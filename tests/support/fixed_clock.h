@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_build.h"
 #include "store/clock.h"
 
 #ifdef MORVANE_TEST_HOOKS

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/test_build.h"
 #include "support/special_file.h"
 #include "support/temp_dir.h"
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "base/test_build.h"
 #include "framework/app.h"
 
 typedef struct _WebKitWebView WebKitWebView;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/test_build.h"
 #include "framework/asset_request.h"
 #include "framework/console_protocol.h"
 #include "framework/gtk/main_thread.h"
