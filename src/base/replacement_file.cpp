@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/io_error.h"
+#include "base/test_build.h"
 
 namespace morvane {
 namespace fs = std::filesystem;

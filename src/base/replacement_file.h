@@ -62,13 +62,12 @@ class ReplacementFile {
 // Replaces (or creates) the file `target` by one holding `content`, through a ReplacementFile.
 Result<void> replace_whole_file(const std::filesystem::path& target, std::string_view content);
 
-#ifdef MORVANE_TEST_HOOKS
+// Test seams, defined only in a build with them (base/test_build.h):
 // Makes the system's random source fail for the names of new files, as it may early at boot or
 // under a filter that forbids it. Process-wide.
 void fail_random_names_for_testing(bool fail);
 // Runs `look` at the start of every commit(), with the new file's path: once every writer is done
 // with it and before it takes the target's place. Process-wide; an empty function ends it.
 void on_commit_for_testing(std::function<void(const std::filesystem::path& temp)> look);
-#endif
 
 }  // namespace morvane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/replacement_file.h"
+#include "base/test_build.h"
 #include "support/special_file.h"
 #include "support/temp_dir.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_build.h"
 #include "store/backups.h"
 #include "store/cipher.h"
 #include "store/recovery.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test_build.h"
 #include "sqlite_fault_sweep.h"
 #include "store/cipher.h"
 #include "store/sqlite_faults.h"
