@@ -154,6 +154,7 @@ for (const size of ["default", "minimum"]) {
     await settle();
     checks();
     checkLayout(`${size} ${screen}`);
+    checkWordsAndControls(`${size} ${screen}`);
     await snap(`${size}-long-word-${screen}`);
   }
 }
@@ -162,6 +163,7 @@ for (const screen of Object.keys(screensWithTheWord)) {
   await openTab(screen);
   await settle();
   checkLayout(`en ${screen}`);
+  checkWordsAndControls(`en ${screen}`);
   await snap(`en-long-word-${screen}`);
 }
 await resizeWindow("default");

@@ -52,6 +52,7 @@ for (const size of ["default", "minimum"]) {
   $("[data-panel=highlights]").scrollIntoView({ block: "end" });
   await settle();
   checkNothingCovered(`${size} dashboard`);
+  checkWordsAndControls(`${size}-dashboard-notices`);
   await snap(`${size}-dashboard-notices`);
 
   // The same text five times: one notice with its count.
@@ -69,6 +70,7 @@ for (const size of ["default", "minimum"]) {
   $("#mb-month").scrollIntoView({ block: "end" });
   await settle();
   checkNothingCovered(`${size} monthly budget`);
+  checkWordsAndControls(`${size}-categories-notices`);
   await snap(`${size}-categories-notices`);
 
   // A scenario overwritten in a row, its row's buttons still free.
@@ -82,6 +84,7 @@ for (const size of ["default", "minimum"]) {
   overwrite().scrollIntoView({ block: "end" });
   await settle();
   checkNothingCovered(`${size} scenarios`);
+  checkWordsAndControls(`${size}-simulator-notices`);
   await snap(`${size}-simulator-notices`);
   await clearNotices();
 }

@@ -11,6 +11,7 @@ check(["Miete Wohnung", "Gehalt Muster GmbH", "Netflix Abo", "Stadtwerke Strom"]
   "payments named by their bookings: " + names().join(", "));
 check(!names().some((n) => n === n.toLowerCase()), "no payment shown by its lower-cased pattern: " + names().join(", "));
 check(/Miete Wohnung/.test($("[data-panel=forecast] .upcoming").textContent), "the forecast names them too");
+checkWordsAndControls("recurring");
 await snap("recurring");
 
 async function addPayment(fields, picture) {
@@ -22,6 +23,7 @@ async function addPayment(fields, picture) {
     await settle();
   }
   checkLayout(picture);
+  checkWordsAndControls(picture);
   await snap(picture);
   $("#rec-form").requestSubmit();
   await waitFor(() => !$("dialog[open]"), "the dialog to close");
@@ -49,6 +51,7 @@ check(names().includes("Zeitung Tagesblatt"), "the payment entered by hand stays
 await chooseLanguage("en");
 await openTab("recurring");
 await waitFor(() => names().includes("Zeitung Tagesblatt"), "the list in English");
+checkWordsAndControls("recurring-en");
 await snap("recurring-en");
 const next = dayOfMonth(-2, 5);
 const pause = dayOfMonth(-1, 20);
