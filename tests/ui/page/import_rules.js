@@ -102,6 +102,8 @@ await settle();
 click(reviewRow("Buchhandlung").nextElementSibling.querySelector("input[type=checkbox]"), "remember");
 await settle();
 check(/Remember for future imports/.test($("[data-table=review] tr.remember").textContent), "the offer in English");
+check(/^Review the transactions$/.test($("dialog[open] h2").textContent.trim()) && /^Import \d+ transactions?$/.test($("[data-action=book]").textContent.trim()),
+  `the review in English: ${$("dialog[open] h2").textContent.trim()}, ${$("[data-action=book]").textContent.trim()}`);
 checkWordsAndControls("import-review-remember-en");
 await snap("import-review-remember-en");
 click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");

@@ -39,6 +39,8 @@ function checkSidebar(name) {
 async function look(name) {
   checkLayout(name);
   checkWordsAndControls(name);
+  // English says "transaction" where German says "Buchung".
+  if (document.documentElement.lang === "en") check(!/\bbookings?\b/i.test(shownText()), `${name}: “booking” in English: ${(shownText().match(/[^.]*\bbookings?\b[^.]*/i) || [])[0]}`);
   await snap(name);
 }
 
