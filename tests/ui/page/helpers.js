@@ -424,3 +424,17 @@ function checkWordsAndControls(name) {
   const crowded = crowdedControls();
   check(crowded.length === 0, `${name}: controls touch or overlap: ${crowded.join(" | ")}`);
 }
+
+// Amounts shown with another minus sign than the one the language's number format gives.
+function foreignMinusSigns(root = document.body) {
+  const locale = document.documentElement.lang === "en" ? "en-GB" : "de-DE";
+  const minus = new Intl.NumberFormat(locale).formatToParts(-1).find((p) => p.type === "minusSign").value;
+  const found = new Set();
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const m of node.data.matchAll(/(?:^|[\s(])([\p{Pd}\u2212])(€\u00a0?)?\d[\d.,]*(\u00a0€)?/gu)) {
+      if (/€/.test(m[0]) && m[1] !== minus) found.add(`${m[0].trim()} (U+${m[1].codePointAt(0).toString(16).toUpperCase().padStart(4, "0")})`);
+    }
+  }
+  return [...found];
+}

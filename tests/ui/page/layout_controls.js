@@ -1,8 +1,9 @@
 // Every screen and the dialogs with many fields, at the window's default size or (the run
 // "layout_minimum") its smallest, in German and English: no screen scrolls sideways, no control
 // cuts its own text, no two controls touch, no word of ordinary length breaks inside its cell,
-// every sidebar entry stays on one line; the German month field names German months; the
-// backups panel shows its folder. A picture of each screen in each language.
+// every amount has the language's own minus sign, every sidebar entry stays on one line; the
+// German month field names German months; the backups panel shows its folder. A picture of each
+// screen in each language.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -39,6 +40,8 @@ function checkSidebar(name) {
 async function look(name) {
   checkLayout(name);
   checkWordsAndControls(name);
+  const minus = foreignMinusSigns();
+  check(minus.length === 0, `${name}: amounts with another minus sign: ${minus.join(", ")}`);
   // English says "transaction" where German says "Buchung".
   if (document.documentElement.lang === "en") check(!/\bbookings?\b/i.test(shownText()), `${name}: “booking” in English: ${(shownText().match(/[^.]*\bbookings?\b[^.]*/i) || [])[0]}`);
   await snap(name);
