@@ -146,6 +146,9 @@ check($("[data-insight='insight.topCategory']") !== null, "the largest spending 
 click(await waitFor(() => $("[data-action=start-ollama]"), "the start button"), "start Ollama");
 click(await waitFor(() => $("[data-action=pull]"), "the download button", 30000), "download the model");
 await waitFor(() => $("[data-pull-status=downloading]"), "download progress");
+// The server's status word in the interface's language, with the amounts beside it.
+const pullStatus = $("[data-pull-status=downloading]").textContent.replace(/\s+/g, " ").trim();
+check(/^Wird heruntergeladen · [\d,]+ [KMG]?B \/ [\d,]+ [KMG]?B$/.test(pullStatus), "the download's status in German: " + pullStatus);
 const bar = $("[data-panel=assistant-status] progress");
 check(bar && Number(bar.value) > 0, "progress bar moves: " + (bar && bar.value));
 checkWordsAndControls("analysis-download");

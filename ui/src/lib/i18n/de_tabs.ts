@@ -192,6 +192,13 @@ export const deTabs = {
   "ai.noModel": "Ollama läuft, aber das Sprachmodell fehlt noch.",
   "ai.pull": "Modell herunterladen",
   "ai.pullStarting": "Der Download beginnt …",
+  // What the model server says it is doing while it downloads the model.
+  "ai.pullStatus.manifest": "Die Modellbeschreibung wird abgerufen",
+  "ai.pullStatus.downloading": "Wird heruntergeladen",
+  "ai.pullStatus.layer": "Teil {digest} wird heruntergeladen",
+  "ai.pullStatus.verifying": "Die Prüfsumme wird geprüft",
+  "ai.pullStatus.writing": "Die Modellbeschreibung wird gespeichert",
+  "ai.pullStatus.success": "Fertig",
   "ai.history": "Chatverlauf",
   "ai.empty": "Frag Zibo etwas zu deinen Finanzen oder zu Morvane.",
   "ai.you": "Du",

@@ -194,6 +194,13 @@ export const enTabs: Record<keyof typeof deTabs, string> = {
   "ai.noModel": "Ollama is running, but the language model is still missing.",
   "ai.pull": "Download the model",
   "ai.pullStarting": "The download is starting …",
+  // What the model server says it is doing while it downloads the model.
+  "ai.pullStatus.manifest": "Fetching the model description",
+  "ai.pullStatus.downloading": "Downloading",
+  "ai.pullStatus.layer": "Downloading part {digest}",
+  "ai.pullStatus.verifying": "Verifying the checksum",
+  "ai.pullStatus.writing": "Saving the model description",
+  "ai.pullStatus.success": "Done",
   "ai.history": "Chat history",
   "ai.empty": "Ask Zibo something about your finances or about Morvane.",
   "ai.you": "You",
