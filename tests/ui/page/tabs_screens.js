@@ -254,9 +254,33 @@ await openSettings("feedback");
 fill($("#fb-email"), "anna@example.org");
 fill($("#fb-subject"), "Lob");
 fill($("#fb-message"), "Die Importprüfung gefällt mir.");
-click($("[data-panel=feedback] input[type=checkbox]"), "with a screenshot");
+// The picture of the window goes along only as the user has seen it: a thumbnail once the box is
+// ticked, opened at full size in a dialog; unticked, it is gone.
+const withPicture = $("[data-panel=feedback] input[type=checkbox]");
+check(!$("[data-action=view-screenshot]"), "no picture before the box is ticked");
+const thumbnail = async () => waitFor(() => {
+  const img = $("[data-action=view-screenshot] img");
+  return img && img.complete && img.naturalWidth > 0 && img;
+}, "the picture's thumbnail", 30000);
+click(withPicture, "with a screenshot");
+let thumb = await thumbnail();
+check(thumb.naturalWidth === innerWidth && thumb.naturalHeight === innerHeight && thumb.getBoundingClientRect().width <= 200,
+  `a thumbnail of the whole window: ${thumb.naturalWidth}x${thumb.naturalHeight} shown ${Math.round(thumb.getBoundingClientRect().width)}px wide`);
 checkWordsAndControls("settings-feedback");
 await snap("settings-feedback");
+click($("[data-action=view-screenshot]"), "open the picture");
+const full = await waitFor(() => $("dialog[open] [data-testid=screenshot-full]"), "the picture at full size");
+await settle();
+check(full.src === thumb.src && full.getBoundingClientRect().width >= 0.8 * innerWidth,
+  `the picture opened as large as the dialog allows: ${Math.round(full.getBoundingClientRect().width)}px of ${innerWidth}`);
+await snap("settings-feedback-picture");
+click($("dialog[open] header button"), "close the picture");
+await waitFor(() => !$("dialog[open]"), "the picture to close");
+click(withPicture, "without a screenshot");
+await settle();
+check(!$("[data-action=view-screenshot]") && !$("[data-action=send-feedback]").disabled, "unticked, no picture is shown or sent");
+click(withPicture, "with a screenshot again");
+thumb = await thumbnail();
 click($("[data-action=send-feedback]"), "send feedback");
 await waitFor(() => $$("[role=status] p").some((p) => /Feedback wurde gesendet/.test(p.textContent)), "the feedback notice", 60000);
 // What the maker's service received is checked by the driver.
