@@ -44,7 +44,7 @@ await book([[dayOfMonth(2, 3), "Miete Wohnung", "Miete", 950]]);
 await checkCounts("de", { name: "one", miete: "2 Buchungen", freizeit: "1 Buchung", month: "1 Buchung in diesem Monat",
   basedOn: "Aus deinen letzten 2 Monaten:", detected: "1 wiederkehrende Zahlung erkannt." });
 await chooseLanguage("en");
-await checkCounts("en", { name: "one", miete: "2 bookings", freizeit: "1 booking", month: "1 booking this month",
+await checkCounts("en", { name: "one", miete: "2 transactions", freizeit: "1 transaction", month: "1 transaction this month",
   basedOn: "From your last 2 months:", detected: "1 recurring payment detected." });
 
 // A single month averaged: the older bookings moved into the current month.
@@ -72,7 +72,7 @@ const freizeit = (await call("get_all_tx")).filter((t) => t.category === "Freize
 await checkCounts("de", { name: "many", miete: "2 Buchungen", freizeit: `${freizeit} Buchungen`, month: `${thisMonth} Buchungen in diesem Monat`,
   basedOn: "Aus deinen letzten 3 Monaten:", detected: "3 wiederkehrende Zahlungen erkannt." });
 await chooseLanguage("en");
-await checkCounts("en", { name: "many", miete: "2 bookings", freizeit: `${freizeit} bookings`, month: `${thisMonth} bookings this month`,
+await checkCounts("en", { name: "many", miete: "2 transactions", freizeit: `${freizeit} transactions`, month: `${thisMonth} transactions this month`,
   basedOn: "From your last 3 months:", detected: "3 recurring payments detected." });
 await chooseLanguage("de");
 
@@ -154,6 +154,7 @@ for (const size of ["default", "minimum"]) {
     await settle();
     checks();
     checkLayout(`${size} ${screen}`);
+    checkWordsAndControls(`${size} ${screen}`);
     await snap(`${size}-long-word-${screen}`);
   }
 }
@@ -162,6 +163,7 @@ for (const screen of Object.keys(screensWithTheWord)) {
   await openTab(screen);
   await settle();
   checkLayout(`en ${screen}`);
+  checkWordsAndControls(`en ${screen}`);
   await snap(`en-long-word-${screen}`);
 }
 await resizeWindow("default");

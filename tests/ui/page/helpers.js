@@ -313,3 +313,128 @@ async function clearNotices() {
   for (const b of $$(".notices button")) b.click();
   await settle();
 }
+
+// Words of the visible table and list cells that break across lines although they are of
+// ordinary length or would fit their line whole. Only a longer string (a pasted reference) may
+// break inside. A line may end after a hyphen or a slash; a word is what lies between. A count
+// shown by itself stays with the word it counts ("28 Buchungen").
+const kOrdinaryWordLength = 30;
+function splitWords(root = document) {
+  const found = [];
+  const texts = new Set();
+  for (const cell of root.querySelectorAll("td, th, li, dt, dd")) {
+    if (!shownOnScreen(cell)) continue;
+    const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) texts.add(node);
+  }
+  const range = document.createRange();
+  for (const node of texts) {
+    const parent = node.parentElement;
+    if (!shownOnScreen(parent) || parent.closest(".sr-only")) continue;
+    let line = parent;
+    while (line.parentElement && /^(inline|contents)$/.test(getComputedStyle(line).display)) line = line.parentElement;
+    const s = getComputedStyle(line);
+    const room = line.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
+    const words = [...node.data.matchAll(/[^\s\-\u2010-\u2014\/]+[\-\u2010-\u2014\/]*/g)].map((m) => [m.index, m[0]]);
+    const count = /^(\s*)(\d[\d.,]*\s\p{L}+)\s*$/u.exec(node.data);
+    const counts = count ? [[count[1].length, count[2]]] : [];
+    for (const [at, word] of [...words, ...counts]) {
+      range.setStart(node, at);
+      range.setEnd(node, at + word.length);
+      const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+      if (rects.length < 2) continue;
+      const first = rects[0];
+      if (!rects.some((r) => r.top >= first.top + first.height / 2)) continue;
+      const width = rects.reduce((sum, r) => sum + r.width, 0);
+      if ([...word].length <= kOrdinaryWordLength || width <= room + 0.5) {
+        found.push(`“${word}” (${Math.ceil(width)}px in ${Math.floor(room)}px)`);
+      }
+    }
+  }
+  return [...new Set(found)];
+}
+
+// Visible controls that overlap or come closer than `gap` pixels, and drop-downs whose chosen
+// entry runs under their drawn arrow. Within an open dialog only its own controls count; a
+// control that floats (fixed or sticky) over a scrolling area is not laid out beside the others.
+function crowdedControls(root = document, gap = 2) {
+  const dialog = $("dialog[open]");
+  const scope = dialog || root;
+  const floating = (e) => {
+    for (let a = e; a && a !== scope; a = a.parentElement) {
+      if (/^(fixed|sticky)$/.test(getComputedStyle(a).position)) return a;
+    }
+    return null;
+  };
+  // The part of a control that its scroll areas leave in view.
+  const visibleRect = (e) => {
+    let r = e.getBoundingClientRect();
+    let box = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    for (let a = e.parentElement; a; a = a.parentElement) {
+      if (getComputedStyle(a).overflow === "visible") continue;
+      const c = a.getBoundingClientRect();
+      box = { left: Math.max(box.left, c.left), top: Math.max(box.top, c.top), right: Math.min(box.right, c.right),
+        bottom: Math.min(box.bottom, c.bottom) };
+    }
+    return box.right > box.left && box.bottom > box.top ? box : null;
+  };
+  const controls = [];
+  for (const e of scope.querySelectorAll("button, input, select, textarea, a[href], [role=tab], [role=switch]")) {
+    if (!shownOnScreen(e) || e.type === "hidden" || e.closest(".sr-only")) continue;
+    if (!dialog && e.closest("dialog")) continue;
+    const box = visibleRect(e);
+    if (box) controls.push({ e, box, floating: floating(e) });
+  }
+  const found = [];
+  for (let i = 0; i < controls.length; i++) {
+    for (let j = i + 1; j < controls.length; j++) {
+      const [a, b] = [controls[i], controls[j]];
+      if (a.floating !== b.floating || a.e.contains(b.e) || b.e.contains(a.e)) continue;
+      const apart = Math.max(a.box.left - b.box.right, b.box.left - a.box.right, a.box.top - b.box.bottom, b.box.top - a.box.bottom);
+      if (apart < gap) found.push(`${describeElement(a.e)} / ${describeElement(b.e)} (${apart.toFixed(1)}px apart)`);
+    }
+  }
+  // The arrow App.svelte draws lies 13 to 23 pixels left of the drop-down's inner right edge.
+  for (const { e } of controls) {
+    if (e.tagName !== "SELECT" || getComputedStyle(e).backgroundImage === "none") continue;
+    const s = getComputedStyle(e);
+    const textEnd = parseFloat(s.paddingLeft) + textWidth(e.selectedOptions[0]?.textContent.trim() ?? "", e);
+    if (textEnd > e.clientWidth - 23 - gap) found.push(`${describeElement(e)}: its arrow covers its text`);
+  }
+  return found;
+}
+
+// Tables that reach past the box they stand in: words kept whole must not push a column out.
+function overflowingTables(root = document) {
+  return [...root.querySelectorAll("table")].filter(shownOnScreen).filter((table) => {
+    const box = table.parentElement;
+    const s = getComputedStyle(box);
+    const inner = box.getBoundingClientRect().right - parseFloat(s.borderRightWidth) - parseFloat(s.paddingRight);
+    return table.getBoundingClientRect().right > inner + 1;
+  }).map((table) => `${table.dataset.table || table.closest("[aria-labelledby]")?.getAttribute("aria-labelledby") || "a table"} ` +
+    `(${Math.round(table.getBoundingClientRect().width)}px)`);
+}
+
+// The word and spacing checks of one screen, in the words of a failure.
+function checkWordsAndControls(name) {
+  const split = splitWords();
+  check(split.length === 0, `${name}: words broken inside: ${split.join(" | ")}`);
+  const wide = overflowingTables();
+  check(wide.length === 0, `${name}: tables reach past their box: ${wide.join(" | ")}`);
+  const crowded = crowdedControls();
+  check(crowded.length === 0, `${name}: controls touch or overlap: ${crowded.join(" | ")}`);
+}
+
+// Amounts shown with another minus sign than the one the language's number format gives.
+function foreignMinusSigns(root = document.body) {
+  const locale = document.documentElement.lang === "en" ? "en-GB" : "de-DE";
+  const minus = new Intl.NumberFormat(locale).formatToParts(-1).find((p) => p.type === "minusSign").value;
+  const found = new Set();
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const m of node.data.matchAll(/(?:^|[\s(])([\p{Pd}\u2212])(€\u00a0?)?\d[\d.,]*(\u00a0€)?/gu)) {
+      if (/€/.test(m[0]) && m[1] !== minus) found.add(`${m[0].trim()} (U+${m[1].codePointAt(0).toString(16).toUpperCase().padStart(4, "0")})`);
+    }
+  }
+  return [...found];
+}

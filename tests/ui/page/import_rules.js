@@ -60,6 +60,7 @@ click($("[data-action=remember-all]"), "remember all changes");
 await settle();
 check($$("[data-table=review] tr.remember input[type=checkbox]").every((b) => b.checked), "every change remembered");
 check($("[data-action=remember-all]").disabled, "nothing left to remember");
+checkWordsAndControls("import-review-remember-de");
 await snap("import-review-remember-de");
 await book();
 let rules = await call("import_rules_get");
@@ -73,6 +74,7 @@ const ruled = reviewRow("REWE");
 check(categoryOf(ruled).value === "Lebensmittel", "the rule set the category: " + categoryOf(ruled).value);
 check(ruled.querySelector("[data-ruled]"), "the row is marked as set by a rule");
 check(!reviewRow("Buchhandlung").querySelector("[data-ruled]"), "a row no rule matches is not marked");
+checkWordsAndControls("import-review-ruled-de");
 await snap("import-review-ruled-de");
 await book();
 rules = await call("import_rules_get");
@@ -87,6 +89,7 @@ const listed = () => $$("[data-table=import-rules] tbody tr");
 await waitFor(() => listed().length === 2, "the two rules in the settings");
 check(/Kartenzahlung REWE Markt/.test(listed()[0].textContent) && /Lebensmittel/.test(listed()[0].textContent) && /2/.test(listed()[0].textContent),
   "the most used rule first, with its category and uses: " + listed()[0].textContent);
+checkWordsAndControls("import-rules-de");
 await snap("import-rules-de");
 
 // The same in English: the review of a changed row and the rules panel.
@@ -99,21 +102,27 @@ await settle();
 click(reviewRow("Buchhandlung").nextElementSibling.querySelector("input[type=checkbox]"), "remember");
 await settle();
 check(/Remember for future imports/.test($("[data-table=review] tr.remember").textContent), "the offer in English");
+check(/^Review the transactions$/.test($("dialog[open] h2").textContent.trim()) && /^Import \d+ transactions?$/.test($("[data-action=book]").textContent.trim()),
+  `the review in English: ${$("dialog[open] h2").textContent.trim()}, ${$("[data-action=book]").textContent.trim()}`);
+checkWordsAndControls("import-review-remember-en");
 await snap("import-review-remember-en");
 click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
 await waitFor(() => !$("dialog[open]"), "the review to close");
 check((await call("import_rules_get")).length === 2, "a cancelled review makes no rule");
 await openSettings("import-rules");
 await waitFor(() => listed().length === 2, "the rules in English");
+checkWordsAndControls("import-rules-en");
 await snap("import-rules-en");
 
 // Deleting the REWE rule: asked first, then gone from the panel and from the stored rules.
 click(listed()[0].querySelector("button"), "delete the REWE rule");
 const confirm = await waitFor(() => $("dialog[open] .btn.danger"), "the question before deleting");
+checkWordsAndControls("import-rules-delete-en");
 await snap("import-rules-delete-en");
 click(confirm, "delete");
 await waitFor(() => listed().length === 1, "the rule gone from the panel");
 rules = await call("import_rules_get");
 check(rules.length === 1 && !rules.some((r) => r.category === "Lebensmittel"), "the rule deleted: " + JSON.stringify(rules));
+checkWordsAndControls("import-rules-after-delete-en");
 await snap("import-rules-after-delete-en");
 return report();

@@ -1,7 +1,9 @@
 // Every screen and the dialogs with many fields, at the window's default size or (the run
 // "layout_minimum") its smallest, in German and English: no screen scrolls sideways, no control
-// cuts its own text, every sidebar entry stays on one line; the German month field names German
-// months; the backups panel shows its folder. A picture of each screen in each language.
+// cuts its own text, no two controls touch, no word of ordinary length breaks inside its cell,
+// every amount has the language's own minus sign, every sidebar entry stays on one line; the
+// German month field names German months; the backups panel shows its folder. A picture of each
+// screen in each language.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -12,6 +14,11 @@ await call("monthly_budget_set", { month: dayOfMonth(0, 1).slice(0, 7), limitAmo
 await call("scenarios_save", { name: "Basis", config: JSON.stringify({ months: 12, incomeChange: 0, expenseChange: 0, events: [] }) });
 await call("notes_add", { note: { kind: "reminder", title: "Versicherung prüfen", body: "", done: false, due_date: dayOfMonth(-1, 10),
   due_time: "18:30", created_at: "", updated_at: "", remind_minutes: 60 } });
+// The payments the bookings show, and one whose name is one long word, as insurances are named.
+await call("recurrings_save", { list: await call("recurrings_detect") });
+await call("recurrings_add", { recurring: { id: 0, desc_pattern: "Hausratversicherung", category: "Versicherungen", avg_amount: 89.9,
+  type: "out", interval_days: 365, last_seen: dayOfMonth(2, 10), next_expected: "", confidence: 1, active: true,
+  account_id: mainAccount.id, paused_until: null } });
 await call("create_snapshot", { label: "Vor dem Umzug" });
 await call("backup_create", { label: "manual" });
 const day = (d) => germanDate(dayOfMonth(0, d));
@@ -32,6 +39,11 @@ function checkSidebar(name) {
 
 async function look(name) {
   checkLayout(name);
+  checkWordsAndControls(name);
+  const minus = foreignMinusSigns();
+  check(minus.length === 0, `${name}: amounts with another minus sign: ${minus.join(", ")}`);
+  // English says "transaction" where German says "Buchung".
+  if (document.documentElement.lang === "en") check(!/\bbookings?\b/i.test(shownText()), `${name}: “booking” in English: ${(shownText().match(/[^.]*\bbookings?\b[^.]*/i) || [])[0]}`);
   await snap(name);
 }
 

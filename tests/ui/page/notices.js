@@ -2,7 +2,7 @@
 // dashboard, the monthly budget saved again and again, a scenario overwritten. At most three are
 // shown, a repeat folds into the shown one with its count, each is told in a live region, and
 // they stand in their own strip below the screen: nothing a click must reach lies under them,
-// at the default and the smallest window size.
+// at the default and the smallest window size. Locking and a change of language clear them.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -52,6 +52,7 @@ for (const size of ["default", "minimum"]) {
   $("[data-panel=highlights]").scrollIntoView({ block: "end" });
   await settle();
   checkNothingCovered(`${size} dashboard`);
+  checkWordsAndControls(`${size}-dashboard-notices`);
   await snap(`${size}-dashboard-notices`);
 
   // The same text five times: one notice with its count.
@@ -69,6 +70,7 @@ for (const size of ["default", "minimum"]) {
   $("#mb-month").scrollIntoView({ block: "end" });
   await settle();
   checkNothingCovered(`${size} monthly budget`);
+  checkWordsAndControls(`${size}-categories-notices`);
   await snap(`${size}-categories-notices`);
 
   // A scenario overwritten in a row, its row's buttons still free.
@@ -82,9 +84,36 @@ for (const size of ["default", "minimum"]) {
   overwrite().scrollIntoView({ block: "end" });
   await settle();
   checkNothingCovered(`${size} scenarios`);
+  checkWordsAndControls(`${size}-simulator-notices`);
   await snap(`${size}-simulator-notices`);
   await clearNotices();
 }
+
+// Locking closes the profile: nothing it told stands on the lock screen.
+await openSettings("data");
+fill($("#backup-label"), "Vor dem Umzug");
+$("#backup-label").form.requestSubmit();
+await waitFor(() => shownNotices().some((n) => /Die Sicherung „.*“ wurde erstellt\./.test(n.text)), "the backup's notice");
+click($("aside [data-action=lock]"), "lock");
+await waitFor(() => $("[data-screen=lock]"), "the lock screen");
+check(shownNotices().length === 0, "no notice on the lock screen: " + JSON.stringify(shownNotices()));
+await snap("lock-after-notices");
+await unlock("Sicher123");
+
+// A notice is told in the language of the interface: a change of language takes the German
+// ones away, and what comes next is English.
+await quickBook("4,50 Kiosk");
+await waitFor(() => shownNotices().some((n) => /Kiosk/.test(n.text)), "the German booking notice");
+await chooseLanguage("en");
+check(shownNotices().length === 0, "no German notice in the English interface: " + JSON.stringify(shownNotices()));
+await openTab("categories");
+fill($("#mb-limit"), "1600");
+click(byText("main button", "Save budget"), "save the monthly budget in English");
+await waitFor(() => shownNotices().length === 1, "the English notice");
+check(shownNotices()[0].text === "Saved.", "the notice in English: " + JSON.stringify(shownNotices()));
+await snap("en-categories-notice");
+await chooseLanguage("de");
+check(shownNotices().length === 0, "no English notice in the German interface: " + JSON.stringify(shownNotices()));
 
 // News fades by itself; the strip then gives its room back to the screen.
 await quickBook("2 Zeitung");

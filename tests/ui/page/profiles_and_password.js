@@ -1,5 +1,6 @@
 // Password change and a new recovery key in the settings; a second profile created, opened,
-// renamed and deleted; the window's close request told once.
+// locked, renamed and deleted, no notice of one profile standing on the lock screen; the window's
+// close request told once.
 
 // A key issued inside the application is shown until the user marks it as kept.
 async function keepDialogKey() {
@@ -44,7 +45,20 @@ await snap("settings-profiles-two");
 click(byText("[data-section-panel=profiles] button", "Wechseln"), "switch");
 await waitFor(() => $("#lock-profile"), "the lock screen with the profile choice");
 check($("#lock-profile").value === "2", "the lock screen opens the chosen profile");
+const noticesShown = () => $$(".notices .notice p").map((p) => p.textContent.trim());
+check(noticesShown().length === 0, "the first profile's notices stay with it: " + noticesShown().join(" | "));
 await snap("lock-two-profiles");
+await unlock("Profil123");
+
+// Locked with two profiles: the lock screen offers both and shows nothing the open one told.
+await openSettings("data");
+fill($("#backup-label"), "Vor dem Umzug");
+$("#backup-label").form.requestSubmit();
+await waitFor(() => noticesShown().some((text) => /Die Sicherung „.*“ wurde erstellt\./.test(text)), "the backup's notice");
+click($("aside [data-action=lock]"), "lock");
+await waitFor(() => $("#lock-profile"), "the lock screen with the profile choice");
+check(noticesShown().length === 0, "no notice on the lock screen of two profiles: " + noticesShown().join(" | "));
+await snap("lock-two-profiles-after-backup");
 await unlock("Profil123");
 
 await openSettings("profiles");

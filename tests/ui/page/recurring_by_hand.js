@@ -14,6 +14,7 @@ check(["Miete Wohnung", "Gehalt Muster GmbH", "Netflix Abo", "Stadtwerke Strom"]
   "payments named by their bookings: " + names().join(", "));
 check(!names().some((n) => n === n.toLowerCase()), "no payment shown by its lower-cased pattern: " + names().join(", "));
 check(/Miete Wohnung/.test($("[data-panel=forecast] .upcoming").textContent), "the forecast names them too");
+checkWordsAndControls("recurring");
 await snap("recurring");
 
 const today = isoDate(new Date());
@@ -108,6 +109,7 @@ async function addPayment(fields, picture) {
     await settle();
   }
   checkLayout(picture);
+  checkWordsAndControls(picture);
   await snap(picture);
   $("#rec-form").requestSubmit();
   await waitFor(() => !$("dialog[open]"), "the dialog to close");
@@ -136,6 +138,7 @@ await openTab("recurring");
 await waitFor(() => names().includes("Zeitung Tagesblatt"), "the list in English");
 await checkForecast("en, 30 days");
 checkNextDates("en, 30 days", /^overdue since \d{1,2} [A-Z][a-z]{2}( \d{4})?$/);
+checkWordsAndControls("recurring-en");
 await snap("recurring-en");
 const next = dayOfMonth(-2, 5);
 const pause = dayOfMonth(-1, 20);

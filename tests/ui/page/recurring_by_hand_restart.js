@@ -12,5 +12,6 @@ const all = await call("recurrings_get_all");
 check(all.filter((r) => r.confidence === 1 && ["Zeitung Tagesblatt", "Child benefit"].includes(r.desc_pattern)).length === 2,
   "both are stored: " + JSON.stringify(all.map((r) => r.desc_pattern)));
 checkLayout("recurring-after-restart");
+checkWordsAndControls("recurring-after-restart");
 await snap("recurring-after-restart");
 return report();

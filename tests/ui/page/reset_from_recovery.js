@@ -26,7 +26,7 @@ for (const language of ["en", "de"]) {
   await waitFor(() => $("dialog[open] [data-screen=start-over]"), "the question");
   const text = $("dialog[open]").textContent;
   check(language === "de" ? /Alle Buchungen dieses Profils gehen dabei unwiderruflich verloren/.test(text)
-    : /Every booking of this profile is lost for good/.test(text), `${language}: the loss is said plainly: ${text.slice(0, 200)}`);
+    : /Every transaction of this profile is lost for good/.test(text), `${language}: the loss is said plainly: ${text.slice(0, 200)}`);
   const submit = $("dialog[open] footer .danger");
   check(submit.disabled, `${language}: nothing is deleted before the word is typed`);
   fill($("#start-over-word"), language === "de" ? "LOESCHEN" : "DELET");

@@ -3,6 +3,7 @@
 const password = "Sicher123";
 await waitFor(() => $("[data-screen=setup]"), "the setup screen");
 check(document.documentElement.dataset.theme === E2E.theme, "theme applied from the start page's key");
+checkWordsAndControls("setup");
 await snap("setup");
 
 // The rules are shown as they are checked.
@@ -15,12 +16,14 @@ fill($("#new-password"), password);
 fill($("#new-password-repeat"), password);
 await settle();
 check(JSON.stringify(rules()) === "[true,true,true,true]", "all rules met");
+checkWordsAndControls("setup-rules-met");
 await snap("setup-rules-met");
 click($("[data-screen=setup] button[type=submit]"), "create database");
 
 const key = await waitFor(() => $("[data-testid=recovery-key]")?.textContent.trim(), "the recovery key");
 check(/^[A-Z0-9]{4}(-[A-Z0-9]{4}){3}$/.test(key), "a recovery key of four groups");
 check($("[data-screen=recovery-key] button.primary").disabled, "continue waits for the confirmation");
+checkWordsAndControls("recovery-key");
 await snap("recovery-key");
 await keepRecoveryKey();
 check((await window.__MORVANE__.invoke("db_status", {})) === "unlocked", "unlocked after setup");
@@ -33,11 +36,14 @@ check(
       "Simulator", "Notizen", "Einstellungen"]),
   "tabs: " + tabs.join(", "),
 );
+checkWordsAndControls("dashboard");
 await snap("dashboard");
 await openTab("transactions");
+checkWordsAndControls("transactions-without-finance");
 await snap("transactions-without-finance");
 for (const section of ["general", "security", "data", "profiles", "log"]) {
   await openSettings(section);
+  checkWordsAndControls("settings-" + section);
   await snap("settings-" + section);
 }
 
@@ -46,6 +52,7 @@ await pressKeys("ctrl+e");
 await waitFor(() => document.activeElement === $("#quick-line"), "quick entry");
 await typeKeys("12,50 Bäcker");
 check(/Ausgabe/.test($("[data-screen=quick-entry] .preview")?.textContent ?? ""), "quick entry preview");
+checkWordsAndControls("quick-entry");
 await snap("quick-entry");
 await pressKeys("Escape");
 await waitFor(() => !$("dialog[open]"), "Escape to close quick entry");
@@ -54,15 +61,18 @@ await waitFor(() => !$("dialog[open]"), "Escape to close quick entry");
 click($("aside [data-action=lock]"), "lock");
 await waitFor(() => $("[data-screen=lock]"), "the lock screen");
 check((await window.__MORVANE__.invoke("db_status", {})) === "locked", "locked");
+checkWordsAndControls("lock");
 await snap("lock");
 fill($("#unlock-password"), "Falsch123");
 await settle();
 click($("[data-screen=lock] button[type=submit]"), "unlock");
 const error = await waitFor(() => $("[data-screen=lock] [role=alert]")?.textContent.trim(), "the wrong-password message");
 check(error === "Das Passwort ist falsch.", "wrong password told: " + error);
+checkWordsAndControls("lock-wrong-password");
 await snap("lock-wrong-password");
 click(byText("[data-screen=lock] button", "Passwort vergessen?"), "forgot");
 await waitFor(() => $("[data-screen=recover]"), "the recovery screen");
+checkWordsAndControls("recover");
 await snap("recover");
 
 // The recovery key sets a new password and issues a new key.

@@ -1,6 +1,6 @@
-// First of two starts: an exchange with the assistant, and a reminder that falls due while the
-// desktop cannot be told (the driver starts no notification service for this run), so it stays
-// open.
+// First of two starts: the model downloaded with its status in English, an exchange with the
+// assistant, and a reminder that falls due while the desktop cannot be told (the driver starts no
+// notification service for this run), so it stays open.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -8,8 +8,15 @@ await call("set_setting", { key: "ai_enabled", value: "true" });
 const past = new Date(Date.now() - 10 * 60000);
 await call("notes_add", { note: { kind: "reminder", title: "Nebenkosten zahlen", body: "", done: false, due_date: isoDate(past),
   due_time: `${String(past.getHours()).padStart(2, "0")}:${String(past.getMinutes()).padStart(2, "0")}`, created_at: "", updated_at: "", remind_minutes: 0 } });
+// The model downloaded in English: the server's status words in English too.
+await chooseLanguage("en");
 await openTab("analysis");
-await readyAssistant();
+const ready = readyAssistant();
+const pullStatus = (await waitFor(() => $("[data-pull-status=downloading]"), "the download's progress", 30000)).textContent.replace(/\s+/g, " ").trim();
+check(/^Downloading · [\d.]+ [KMG]?B \/ [\d.]+ [KMG]?B$/.test(pullStatus), "the download's status in English: " + pullStatus);
+await ready;
+await chooseLanguage("de");
+await openTab("analysis");
 fill($("#chat-question"), "Wie hoch ist meine Sparquote?");
 $(".ask").requestSubmit();
 await waitFor(() => $$("[data-chat-id]").length === 1 && !$("[aria-busy=true]"), "the answer", 30000);

@@ -102,6 +102,7 @@ check(/2\.800,00/.test($("[data-tile=income] .value").textContent), "income tile
 await waitFor(() => $("[data-panel=unusual] td.expense"), "the unusual booking");
 check(/Großeinkauf/.test($("[data-panel=unusual]").textContent), "the large grocery booking is unusual");
 check($$("[data-panel=budgets] li[data-state=over]").length > 0, "a budget is over its limit");
+checkWordsAndControls("dashboard");
 await snap("dashboard");
 await checkCharts("dashboard");
 click($("[data-action=prev-month]"), "previous month");
@@ -111,10 +112,12 @@ click($("[data-action=next-month]"), "next month");
 await settle();
 click($("#dash-view-comparison"), "month comparison");
 await waitFor(() => $("[data-table=comparison]"), "the comparison table");
+checkWordsAndControls("dashboard-comparison");
 await snap("dashboard-comparison");
 await checkCharts("dashboard-comparison");
 click($("#dash-view-year"), "year overview");
 await waitFor(() => $$("[data-table=year] tbody tr").length === 13, "the year table");
+checkWordsAndControls("dashboard-year");
 await snap("dashboard-year");
 await checkCharts("dashboard-year");
 click($("#dash-view-overview"), "overview");
@@ -144,6 +147,7 @@ await waitFor(() => !/gesucht/.test($("[data-screen=import-review]").textContent
 const dupRows = $$("[data-table=review] tbody tr[data-duplicate=true]");
 check(dupRows.length === 1 && dupRows[0].querySelector("input[aria-label=Beschreibung]").value === "Miete Wohnung", "one duplicate marked: " + dupRows.length);
 check($("[data-saldo]") !== null, "the balance check is shown");
+checkWordsAndControls("import-review");
 await snap("import-review");
 click($("[data-action=book]"), "book");
 await waitFor(() => !$("dialog[open]"), "the review to close");
@@ -171,6 +175,7 @@ answerDialog("pick " + (await writeFile(`${E2E.out}/scanned.pdf`, scanned)));
 click($("[data-action=import-pdf]"), "import the scanned PDF");
 await waitFor(() => $("[data-screen=import-progress]"), "the import progress");
 await waitFor(() => /Texterkennung/.test($("[data-screen=import-progress]")?.textContent || ""), "OCR progress", 60000);
+checkWordsAndControls("import-ocr-progress");
 await snap("import-ocr-progress");
 await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") || $("[data-screen=import-model]"), "the OCR result", 180000);
 const ocrRows = $$("[data-table=review] input[aria-label=Beschreibung]").map((i) => i.value).join(" | ");
@@ -183,6 +188,7 @@ await waitFor(() => !$("dialog[open]"), "the dialog to close");
 answerDialog("pick " + (await writeFile(`${E2E.out}/letter.pdf`, pdfFixtures.textPdf([[[[50, "Sehr geehrte Kundin, anbei Ihre Unterlagen."]]]]))));
 click($("[data-action=import-pdf]"), "import a PDF without bookings");
 await waitFor(() => $("[data-screen=import-model]"), "the offer of the language model", 60000);
+checkWordsAndControls("import-model-offer");
 await snap("import-model-offer");
 click($("dialog[open] footer .btn:not(.primary)"), "decline");
 await waitFor(() => !$("dialog[open]"), "the dialog to close");
@@ -196,6 +202,7 @@ await waitFor(() => firstSwitch.getAttribute("aria-checked") === "false", "the s
 click(byText("button", "90 Tage"), "90-day forecast");
 await settle();
 check($$("[data-panel=forecast] .upcoming li").length >= 3, "forecast lists payments");
+checkWordsAndControls("recurring");
 await snap("recurring");
 
 // Savings goals: the plus button, progress and the monthly need.
@@ -208,11 +215,13 @@ const deadline = new Date();
 deadline.setMonth(deadline.getMonth() + 10);
 fill($("#goal-deadline"), isoDate(deadline));
 fill($("#goal-milestones"), "25, 50, 75");
+checkWordsAndControls("goal-dialog");
 await snap("goal-dialog");
 $("#goal-form").requestSubmit();
 await waitFor(() => $("[data-goal=Fahrrad]"), "the goal card");
 check(/25 %/.test($("[data-goal=Fahrrad] .percent").textContent), "progress 25 %");
 check(/pro Monat/.test($("[data-goal=Fahrrad] .need").textContent), "the monthly saving need");
+checkWordsAndControls("goals");
 await snap("goals");
 
 // Analysis: insights and the assistant (server start, model download with progress, answers).
@@ -224,8 +233,12 @@ check($("[data-insight='insight.topCategory']") !== null, "the largest spending 
 click(await waitFor(() => $("[data-action=start-ollama]"), "the start button"), "start Ollama");
 click(await waitFor(() => $("[data-action=pull]"), "the download button", 30000), "download the model");
 await waitFor(() => $("[data-pull-status=downloading]"), "download progress");
+// The server's status word in the interface's language, with the amounts beside it.
+const pullStatus = $("[data-pull-status=downloading]").textContent.replace(/\s+/g, " ").trim();
+check(/^Wird heruntergeladen · [\d,]+ [KMG]?B \/ [\d,]+ [KMG]?B$/.test(pullStatus), "the download's status in German: " + pullStatus);
 const bar = $("[data-panel=assistant-status] progress");
 check(bar && Number(bar.value) > 0, "progress bar moves: " + (bar && bar.value));
+checkWordsAndControls("analysis-download");
 await snap("analysis-download");
 await waitFor(() => !$("#chat-question").disabled, "the assistant to be ready", 30000);
 for (const q of ["Wofür gebe ich am meisten aus?", "Und mehr dazu?"]) {
@@ -238,6 +251,7 @@ const answers = $$("[data-chat-id] .answer");
 check(answers.length === 2 && answers[1].querySelector("strong") && answers[1].querySelector("li"), "the answer as markup");
 check(!answers.some((a) => a.querySelector("img, script")) && !window.__E2E_XSS__, "nothing of the answer ran");
 // What the model server was asked (the recent exchange, the month) is checked by the driver.
+checkWordsAndControls("analysis");
 await snap("analysis");
 
 // Simulator: horizon, sliders, an event, scenarios saved, renamed, compared and deleted.
@@ -271,6 +285,7 @@ $("#scenario-form").requestSubmit();
 await waitFor(() => $$("[data-table=scenarios] td").some((td) => td.textContent.startsWith("Basis alt")), "renamed");
 for (const box of $$("[data-table=scenarios] input[type=checkbox]")) click(box, "compare");
 await settle();
+checkWordsAndControls("simulator");
 await snap("simulator");
 await checkCharts("simulator");
 click($("button[aria-label='„Sparsam“ löschen']"), "delete scenario");
@@ -303,10 +318,12 @@ click($("[data-note='Kündigung Fitnessstudio'] input[type=checkbox]"), "tick th
 const told = await waitFor(async () => (await notificationsReceived()).find((n) => /Kfz-Versicherung/.test(n.summary)), "the reminder's notification", 20000);
 check(told.app_name === "Morvane" && told.desktop_entry === "com.morvane.app", "the notification names the program: " + JSON.stringify(told));
 await waitFor(() => /erinnert/.test($("[data-note='Kfz-Versicherung prüfen']").textContent), "the reminder marked as told");
+checkWordsAndControls("notes");
 await snap("notes");
 click($("#note-filter-todo"), "filter tasks");
 await settle();
 check($$(".notes li").length === 1 && $("[data-kind=todo].done"), "tasks only, ticked");
+checkWordsAndControls("notes-tasks");
 await snap("notes-tasks");
 
 // Settings: an update found, downloaded with progress, installed; feedback with a picture.
@@ -314,17 +331,44 @@ await openSettings("updates");
 click($("[data-action=update-check]"), "check for updates");
 click(await waitFor(() => $("[data-action=update-download]"), "the update offer", 30000), "download");
 await waitFor(() => Number($("[data-progress]")?.dataset.progress) > 0, "download progress");
+checkWordsAndControls("settings-update-progress");
 await snap("settings-update-progress");
 click(await waitFor(() => $("[data-action=update-install]"), "the install button", 30000), "install");
 // The recording installer and the language of the check are the driver's to look at.
 await waitFor(() => $("[data-action=update-install]")?.disabled, "the install", 30000);
+checkWordsAndControls("settings-update");
 await snap("settings-update");
 await openSettings("feedback");
 fill($("#fb-email"), "anna@example.org");
 fill($("#fb-subject"), "Lob");
 fill($("#fb-message"), "Die Importprüfung gefällt mir.");
-click($("[data-panel=feedback] input[type=checkbox]"), "with a screenshot");
+// The picture of the window goes along only as the user has seen it: a thumbnail once the box is
+// ticked, opened at full size in a dialog; unticked, it is gone.
+const withPicture = $("[data-panel=feedback] input[type=checkbox]");
+check(!$("[data-action=view-screenshot]"), "no picture before the box is ticked");
+const thumbnail = async () => waitFor(() => {
+  const img = $("[data-action=view-screenshot] img");
+  return img && img.complete && img.naturalWidth > 0 && img;
+}, "the picture's thumbnail", 30000);
+click(withPicture, "with a screenshot");
+let thumb = await thumbnail();
+check(thumb.naturalWidth === innerWidth && thumb.naturalHeight === innerHeight && thumb.getBoundingClientRect().width <= 200,
+  `a thumbnail of the whole window: ${thumb.naturalWidth}x${thumb.naturalHeight} shown ${Math.round(thumb.getBoundingClientRect().width)}px wide`);
+checkWordsAndControls("settings-feedback");
 await snap("settings-feedback");
+click($("[data-action=view-screenshot]"), "open the picture");
+const full = await waitFor(() => $("dialog[open] [data-testid=screenshot-full]"), "the picture at full size");
+await settle();
+check(full.src === thumb.src && full.getBoundingClientRect().width >= 0.8 * innerWidth,
+  `the picture opened as large as the dialog allows: ${Math.round(full.getBoundingClientRect().width)}px of ${innerWidth}`);
+await snap("settings-feedback-picture");
+click($("dialog[open] header button"), "close the picture");
+await waitFor(() => !$("dialog[open]"), "the picture to close");
+click(withPicture, "without a screenshot");
+await settle();
+check(!$("[data-action=view-screenshot]") && !$("[data-action=send-feedback]").disabled, "unticked, no picture is shown or sent");
+click(withPicture, "with a screenshot again");
+thumb = await thumbnail();
 click($("[data-action=send-feedback]"), "send feedback");
 await waitFor(() => $$("[role=status] p").some((p) => /Feedback wurde gesendet/.test(p.textContent)), "the feedback notice", 60000);
 // What the maker's service received is checked by the driver.

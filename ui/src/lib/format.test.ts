@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatDate, formatMoney, formatMonth, formatSignedMoney, monthName, todayIso } from "./format";
+import { formatDate, formatMoney, formatMoneyChange, formatMonth, formatSignedMoney, locales, monthName, todayIso } from "./format";
 
 // Intl separates the amount from the euro sign with a no-break space.
 const nbsp = (s: string) => s.replace(/[\u00a0\u202f]/g, " ");
@@ -14,9 +14,23 @@ describe("formatting per language", () => {
     expect(nbsp(formatMoney(amount, lang))).toBe(text);
   });
 
-  it("signs amounts by direction", () => {
-    expect(nbsp(formatSignedMoney(12.5, "out", "de"))).toBe("−12,50 €");
-    expect(nbsp(formatSignedMoney(2000, "in", "en"))).toBe("+€2,000.00");
+  it.each([
+    ["de", "-950,00 €", "-12,50 €", "+2.000,00 €", "-71,00 €", "+5,00 €"],
+    ["en", "-€950.00", "-€12.50", "+€2,000.00", "-€71.00", "+€5.00"],
+  ] as const)("%s: negative amounts, amounts by direction and changes", (lang, negative, expense, income, fall, rise) => {
+    expect(nbsp(formatMoney(-950, lang))).toBe(negative);
+    expect(nbsp(formatSignedMoney(12.5, "out", lang))).toBe(expense);
+    expect(nbsp(formatSignedMoney(-12.5, "out", lang))).toBe(expense);
+    expect(nbsp(formatSignedMoney(2000, "in", lang))).toBe(income);
+    expect(nbsp(formatMoneyChange(-71, lang))).toBe(fall);
+    expect(nbsp(formatMoneyChange(5, lang))).toBe(rise);
+    expect(formatMoneyChange(0, lang)).toBe(formatMoney(0, lang));
+  });
+
+  it.each(["de", "en"] as const)("%s: every amount carries the minus sign of the language's number format", (lang) => {
+    const minus = new Intl.NumberFormat(locales[lang]).formatToParts(-1).find((p) => p.type === "minusSign")!.value;
+    const shown = [formatMoney(-1043.45, lang), formatSignedMoney(950, "out", lang), formatMoneyChange(-0.5, lang)];
+    for (const text of shown) expect([...text].filter((c) => /[\p{Pd}\u2212]/u.test(c))).toEqual([minus]);
   });
 
   it.each([

@@ -14,15 +14,26 @@ function cached<T extends Intl.NumberFormat | Intl.DateTimeFormat>(key: string, 
   return f as T;
 }
 
-export function formatMoney(amount: number, lang: Lang): string {
-  return cached(`money:${lang}`, () =>
-    new Intl.NumberFormat(locales[lang], { style: "currency", currency: "EUR" }),
-  ).format(amount);
+// Every amount comes through here, so that each carries the minus sign of its language's
+// number format and no other.
+function money(lang: Lang, signDisplay: "auto" | "always" | "exceptZero"): Intl.NumberFormat {
+  return cached(`money:${lang}:${signDisplay}`, () =>
+    new Intl.NumberFormat(locales[lang], { style: "currency", currency: "EUR", signDisplay }),
+  );
 }
 
-// An amount with its direction: "+" for income, "−" for an expense.
+export function formatMoney(amount: number, lang: Lang): string {
+  return money(lang, "auto").format(amount);
+}
+
+// An amount with its direction: a plus for income, a minus for an expense.
 export function formatSignedMoney(amount: number, type: TxType, lang: Lang): string {
-  return (type === "in" ? "+" : "−") + formatMoney(Math.abs(amount), lang);
+  return money(lang, "always").format(type === "in" ? Math.abs(amount) : -Math.abs(amount));
+}
+
+// A change of an amount: a plus for a rise, a minus for a fall, no sign for none.
+export function formatMoneyChange(change: number, lang: Lang): string {
+  return money(lang, "exceptZero").format(change);
 }
 
 export function formatNumber(value: number, lang: Lang): string {

@@ -1,5 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { dismiss, kMaxNotices, notices, notify } from "./services.svelte";
+import { Client } from "./api/client";
+import { lang, setLang } from "./i18n/i18n.svelte";
+import { dismiss, kMaxNotices, notices, notify, useClient } from "./services.svelte";
+import { lockNow, session } from "./session.svelte";
+import { FakeBridge } from "../test/fake_bridge";
 
 const shown = () => notices.map((n) => [n.kind, n.text, n.count]);
 
@@ -34,5 +38,34 @@ describe("notices", () => {
     expect(shown()).toEqual([["info", "eins", 2], ["error", "kaputt", 1]]);
     vi.advanceTimersByTime(1000);
     expect(shown()).toEqual([["error", "kaputt", 1]]);
+  });
+
+  it("go when the profile is locked, errors too", async () => {
+    useClient(new Client(new FakeBridge({ db_lock: () => true })));
+    notify("Die Sicherung „Vor dem Umzug“ wurde erstellt.");
+    notify("kaputt", "error");
+    await lockNow();
+    expect(session.phase).toBe("locked");
+    expect(shown()).toEqual([]);
+  });
+
+  it("go when the language changes, and stay when it is chosen again", () => {
+    vi.stubGlobal("document", { documentElement: { lang: "" } });
+    try {
+      const before = lang();
+      const other = before === "de" ? "en" : "de";
+      notify("2 Buchungen übernommen.");
+      notify("kaputt", "error");
+      setLang(before);
+      expect(shown()).toHaveLength(2);
+      setLang(other);
+      expect(shown()).toEqual([]);
+      notify("2 transactions imported.");
+      setLang(other);
+      expect(shown()).toEqual([["info", "2 transactions imported.", 1]]);
+      setLang(before);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

@@ -2,7 +2,7 @@
 // error log (through log_frontend).
 import { Client, CommandFailure, type Bridge } from "./api/client";
 import { messageForError } from "./errors";
-import { t } from "./i18n/i18n.svelte";
+import { onLangChange, t } from "./i18n/i18n.svelte";
 
 declare global {
   interface Window {
@@ -66,6 +66,13 @@ export function dismiss(id: number): void {
   const at = notices.findIndex((n) => n.id === id);
   if (at >= 0) notices.splice(at, 1);
 }
+
+// Every notice goes: when the profile is closed (nothing of it stands on the lock screen), and
+// when the language changes, as a notice is text written in the language of its moment.
+export function clearNotices(): void {
+  for (const n of [...notices]) dismiss(n.id);
+}
+onLangChange(clearNotices);
 
 // Writes a failure of the front end itself into the log file; failures of logging are dropped.
 export function logFrontend(source: string, error: unknown): void {

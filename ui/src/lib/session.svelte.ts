@@ -1,7 +1,7 @@
 // The state of the whole application: which screen the database's state calls for, the open tab
 // and the global account filter. The phases follow db_status; "recover" and "showKey" are the
 // front end's own steps between them.
-import { api, describe } from "./services.svelte";
+import { api, clearNotices, describe } from "./services.svelte";
 import { isLang } from "./i18n/messages";
 import { setLang } from "./i18n/i18n.svelte";
 import { applyTheme, isThemeName } from "./theme";
@@ -87,6 +87,7 @@ export async function afterUnlock(): Promise<void> {
 
 export async function lockNow(): Promise<void> {
   await api().call("db_lock");
+  clearNotices();
   session.phase = "locked";
   session.accountFilter = 0;
 }

@@ -15,12 +15,19 @@ function storedLang(): Lang {
 }
 
 let current = $state<Lang>(storedLang());
+// Told of each change, for what keeps text written in the language before.
+const changeListeners: ((value: Lang) => void)[] = [];
 
 export function lang(): Lang {
   return current;
 }
 
+export function onLangChange(listener: (value: Lang) => void): void {
+  changeListeners.push(listener);
+}
+
 export function setLang(value: Lang): void {
+  const changed = value !== current;
   current = value;
   document.documentElement.lang = value;
   try {
@@ -28,6 +35,7 @@ export function setLang(value: Lang): void {
   } catch {
     // the setting in the database still carries the choice
   }
+  if (changed) for (const listener of changeListeners) listener(value);
 }
 
 export function t(key: MessageKey, params?: Params): string {

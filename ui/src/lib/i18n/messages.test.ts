@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { de } from "./de";
+import { deCounts } from "./de_counts";
 import { en } from "./en";
+import { enCounts } from "./en_counts";
 import { translate, type MessageKey } from "./messages";
 
 const placeholders = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
@@ -25,5 +27,15 @@ describe("message table", () => {
   it("names the button as the assistant describes it", () => {
     expect(translate("de", "tx.add")).toBe("+ Transaktion hinzufügen");
     expect(translate("en", "tx.add")).toBe("+ Add Transaction");
+  });
+
+  it("says transaction in English where German says Buchung", () => {
+    const pairs = [
+      ...keys.map((k) => [k, de[k], en[k]]),
+      ...(Object.keys(deCounts) as (keyof typeof deCounts)[]).flatMap((k) =>
+        (["one", "other"] as const).map((form) => [`${k}.${form}`, deCounts[k][form], enCounts[k][form]])),
+    ];
+    const wrong = pairs.filter(([, german, english]) => (/buchung/i.test(german) && !/transaction/i.test(english)) || /booking/i.test(english));
+    expect(wrong).toEqual([]);
   });
 });
