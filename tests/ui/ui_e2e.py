@@ -146,10 +146,16 @@ def run_probe(probe, display, paths, bus_address, script_path, start_path, extra
     output = done.stdout + done.stderr
     if os.environ.get("E2E_CONSOLE"):
         print(output)
-    for line in done.stdout.splitlines():
+    # Lines end at "\n" only: a report's strings may hold other line separators.
+    for line in done.stdout.split("\n"):
         if line.startswith("morvane-probe "):
-            return json.loads(line[len("morvane-probe "):]), output
-    return None, output
+            try:
+                return json.loads(line[len("morvane-probe "):]), output
+            except ValueError as e:
+                return None, f"{output}\nthe report is not JSON: {e}"
+    ended = f"the probe ended with {done.returncode}" if done.returncode >= 0 else \
+        f"the probe died of signal {-done.returncode}"
+    return None, f"{output}\n{ended}"
 
 
 ANSWER = ("Du hast **viel** für Miete ausgegeben.\n- Tipp eins\n- Tipp zwei\n"
@@ -305,7 +311,9 @@ def run_one(probe, recorder, axe, display, scenario, script, theme, index, paths
         bus.close()
     name = f"{scenario} {script} {theme or ''}".strip()
     if result is None:
-        print(f"FAIL {name}: no result from the page\n{output[-4000:]}")
+        reasons = [line for line in output.split("\n") if line.startswith("morvane-probe-error ")]
+        reason = reasons[-1][len("morvane-probe-error "):] if reasons else "the probe gave no reason"
+        print(f"FAIL {name}: no result from the page ({reason})\n{output[-4000:]}")
         return False
     problems = list(result.get("failures", [])) + late
     if not result.get("axe"):
