@@ -200,7 +200,9 @@ void on_requested_snapshot(GObject* source, GAsyncResult* result, gpointer data)
     ok = cairo_surface_write_to_png(surface, request->path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
   } else {
-    std::cout << "morvane-probe-error " << (error ? error->message : "snapshot failed") << std::endl;
+    // A note, not an error: the page is told and judges; the run goes on.
+    std::cout << "morvane-probe-note no picture for " << request->path << ": "
+              << (error ? error->message : "no snapshot") << std::endl;
   }
   if (error) g_error_free(error);
   const std::string answer = std::string("window.__morvaneProbeSnapshotDone && window.__morvaneProbeSnapshotDone(") +
