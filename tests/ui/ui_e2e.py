@@ -71,8 +71,10 @@ def read(path):
 
 def start_xvfb():
     read_fd, write_fd = os.pipe()
+    # -noreset: by default the server resets once its last client has gone, and a program that
+    # connects during the reset finds no display; the runs of a scenario start one after another.
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
