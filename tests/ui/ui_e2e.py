@@ -142,6 +142,10 @@ def run_probe(probe, display, paths, bus_address, script_path, start_path, extra
     env.update(DISPLAY=display, HOME=paths["home"], XDG_CONFIG_HOME=paths["config"], XDG_DATA_HOME=paths["data"],
                XDG_RUNTIME_DIR=paths["run"], DBUS_SESSION_BUS_ADDRESS=bus_address, NO_AT_BRIDGE="1",
                GTK_A11Y="none", GTK_USE_PORTAL="0", GSETTINGS_BACKEND="memory")
+    # Xvfb has no GPU: WebKit would paint through Mesa's software GL on its GPU painting threads,
+    # which crash now and then when every CPU is busy, and the page's process with them (the
+    # running script's result is then lost). Painting on the CPU keeps Mesa out of the painting.
+    env.setdefault("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1")
     cmd = [probe, "--window-control"] + (["--page-console"] if os.environ.get("E2E_CONSOLE") else []) + [
         "--start-script", start_path, "--script", script_path]
     done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=800)
