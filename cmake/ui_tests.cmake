@@ -29,7 +29,9 @@ if(MORVANE_BUILD_GTK AND TARGET morvane_gtk_probe)
                        "$<TARGET_FILE:morvane_gtk_probe>" "$<TARGET_FILE:morvane_notification_recorder>"
                        "${morvane_ui_dir}/node_modules/axe-core/axe.min.js"
                        "${CMAKE_BINARY_DIR}/ui-screens" ${scenario})
-      set_tests_properties(ui.e2e.${scenario} PROPERTIES TIMEOUT 900)
+      # The window runs take minutes each: they start first, so that a run of every test does not
+      # wait for them at its end (ctest has no timings of its own on a fresh build folder).
+      set_tests_properties(ui.e2e.${scenario} PROPERTIES TIMEOUT 900 COST 100)
     endforeach()
   endif()
 endif()

@@ -71,8 +71,10 @@ def read(path):
 
 def start_xvfb():
     read_fd, write_fd = os.pipe()
+    # -noreset: by default the server resets once its last client has gone, and a program that
+    # connects during the reset finds no display; the runs of a scenario start one after another.
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -140,16 +142,26 @@ def run_probe(probe, display, paths, bus_address, script_path, start_path, extra
     env.update(DISPLAY=display, HOME=paths["home"], XDG_CONFIG_HOME=paths["config"], XDG_DATA_HOME=paths["data"],
                XDG_RUNTIME_DIR=paths["run"], DBUS_SESSION_BUS_ADDRESS=bus_address, NO_AT_BRIDGE="1",
                GTK_A11Y="none", GTK_USE_PORTAL="0", GSETTINGS_BACKEND="memory")
+    # Xvfb has no GPU: WebKit would paint through Mesa's software GL on its GPU painting threads,
+    # which crash now and then when every CPU is busy, and the page's process with them (the
+    # running script's result is then lost). Painting on the CPU keeps Mesa out of the painting.
+    env.setdefault("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1")
     cmd = [probe, "--window-control"] + (["--page-console"] if os.environ.get("E2E_CONSOLE") else []) + [
         "--start-script", start_path, "--script", script_path]
     done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=800)
     output = done.stdout + done.stderr
     if os.environ.get("E2E_CONSOLE"):
         print(output)
-    for line in done.stdout.splitlines():
+    # Lines end at "\n" only: a report's strings may hold other line separators.
+    for line in done.stdout.split("\n"):
         if line.startswith("morvane-probe "):
-            return json.loads(line[len("morvane-probe "):]), output
-    return None, output
+            try:
+                return json.loads(line[len("morvane-probe "):]), output
+            except ValueError as e:
+                return None, f"{output}\nthe report is not JSON: {e}"
+    ended = f"the probe ended with {done.returncode}" if done.returncode >= 0 else \
+        f"the probe died of signal {-done.returncode}"
+    return None, f"{output}\n{ended}"
 
 
 ANSWER = ("Du hast **viel** für Miete ausgegeben.\n- Tipp eins\n- Tipp zwei\n"
@@ -305,7 +317,9 @@ def run_one(probe, recorder, axe, display, scenario, script, theme, index, paths
         bus.close()
     name = f"{scenario} {script} {theme or ''}".strip()
     if result is None:
-        print(f"FAIL {name}: no result from the page\n{output[-4000:]}")
+        reasons = [line for line in output.split("\n") if line.startswith("morvane-probe-error ")]
+        reason = reasons[-1][len("morvane-probe-error "):] if reasons else "the probe gave no reason"
+        print(f"FAIL {name}: no result from the page ({reason})\n{output[-4000:]}")
         return False
     problems = list(result.get("failures", [])) + late
     if not result.get("axe"):

@@ -119,6 +119,36 @@ TEST_F(GtkHost, CloseRequestsHideTheWindowAndTellThePage) {
   EXPECT_TRUE(r["afterwards"]["ok"].is_string()) << r["afterwards"];  // the application runs on
 }
 
+// A script whose own result WebKit cannot hand back: the report the page sent as a message
+// stands; without one the probe says why there is none, and a page that loads again ends the
+// run at once rather than leaving it waiting for a reply that cannot come.
+TEST_F(GtkHost, TheProbeKeepsTheReportWhenTheScriptsResultIsLost) {
+  const struct {
+    const char* script;
+    int exit_code;
+    const char* printed;
+  } cases[] = {
+      {"window.webkit.messageHandlers.morvaneProbe.postMessage('report:' + JSON.stringify({ sent: 'by message' }));\n"
+       "return () => 1;",
+       0, "morvane-probe {\"sent\":\"by message\"}\n"},
+      {"return () => 1;", 1, "morvane-probe-error the script: Unsupported result type"},
+      {"setTimeout(() => location.reload(), 100);\nawait new Promise(() => {});", 1,
+       "morvane-probe-error the script: the page the step ran in is gone; the page loaded again "
+       "(morvane://localhost/index.html)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    testing_support::write_file(tmp_ / "lost.js", c.script);
+    int status = 0;
+    std::string output =
+        shell_output(environment() + " timeout 120 '" MORVANE_GTK_PROBE "' --window-control --script '" +
+                         (tmp_ / "lost.js").string() + "' 2>&1",
+                     &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code) << output;
+    EXPECT_NE(output.find(c.printed), std::string::npos) << output;
+  }
+}
+
 // The program itself, started as a user would: `morvane` hands over to `morvane-desktop`, which
 // runs the setup (its log line) and keeps running with its window until it is told to stop.
 TEST_F(DesktopProgram, HandsDesktopStartsToTheDesktopExecutable) {

@@ -82,8 +82,17 @@ async function snap(name) {
 // Figures a run hands the driver to print, also when it stops early.
 const reported = {};
 
+// The run's report goes to the probe as JSON text through its message handler: it does not
+// depend on WebKit handing the script's own result back, which it does only for a value it can
+// serialize and only while the page lives. The returned result is the probe's fallback.
 function report() {
-  return { failures, screens, violations, axe: window.axe ? axe.version : null, ...reported };
+  const result = { failures, screens, violations, axe: window.axe ? axe.version : null, ...reported };
+  try {
+    window.webkit.messageHandlers.morvaneProbe.postMessage("report:" + JSON.stringify(result));
+  } catch (e) {
+    failures.push("the report could not be sent: " + e.message);
+  }
+  return result;
 }
 
 async function openTab(id) {

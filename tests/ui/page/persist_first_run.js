@@ -37,8 +37,10 @@ click($$("input[name=language]").find((i) => i.value === "de"), "Deutsch");
 await settle();
 check(byText("nav button", "Transaktionen"), "German again");
 await openSettings("data");
-const row = $$("[data-testid=backup-list] tr").find((tr) => /-e2e\.sqlite/.test(tr.textContent));
-click(row && row.querySelector("button.btn"), "restore");
+// The list comes from the native side after the section opens.
+const row = await waitFor(() => $$("[data-testid=backup-list] tr").find((tr) => /-e2e\.sqlite/.test(tr.textContent)),
+  "the backup in the list");
+click(row.querySelector("button.btn"), "restore");
 fill(await waitFor(() => $("#restore-password"), "the restore dialog"), password);
 await settle();
 await snap("backup-restore");

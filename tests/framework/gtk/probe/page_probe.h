@@ -13,8 +13,13 @@ struct ProbeOptions {
   // After the start page has loaded: print "morvane-first-paint <ms>" once the page has painted
   // (milliseconds on the page's clock). The host exits with 0 once every probe step has run.
   bool report_first_paint = false;
-  // After the start page has loaded: the body of an async JavaScript function run in the page;
-  // its result is printed as "morvane-probe <json>" and the host exits with 0 (1 on an error).
+  // After the start page has loaded: the body of an async JavaScript function run in the page.
+  // Its report is printed as "morvane-probe <json>" and the host exits with 0: the JSON text the
+  // page posts as "report:<json>" to the probe's handler (below), or else the function's result.
+  // The report message does not depend on WebKit handing the result back, which it does only for
+  // a value it can serialize and only while the page lives. On a failure the host prints
+  // "morvane-probe-error <step>: <reason>" and exits with 1; the reason says what became of the
+  // page when it loaded again or lost its web process, which ends the run at once.
   std::string probe_function_body;
   // After the first paint: the visible part of the page as a PNG file.
   std::string snapshot_path;
@@ -28,7 +33,7 @@ struct ProbeOptions {
   // window.__morvaneProbeDialogs(<every dialog seen>), "keys:<keys>" presses keys and "type:<text>"
   // types text through GTK (key_events.h), each answered by window.__morvaneProbeKeysSent(ok);
   // "resize:<width>x<height>" asks the window for that size, as a user dragging its edge would
-  // (never below its minimum size).
+  // (never below its minimum size); "report:<json>" is the run's report (see above), which ends it.
   bool probe_window_control = false;
   // Copies the page's console messages to stdout.
   bool page_console_to_stdout = false;
