@@ -42,6 +42,9 @@ async function look(name) {
   checkWordsAndControls(name);
   const minus = foreignMinusSigns();
   check(minus.length === 0, `${name}: amounts with another minus sign: ${minus.join(", ")}`);
+  // A percentage as the language writes it: "20 %" in German, "20%" in English.
+  const percent = document.documentElement.lang === "en" ? /\d\s%/ : /\d%/;
+  check(!percent.test(shownText()), `${name}: a percentage in another language's form: ${(shownText().match(/\S*\d\s?%/) || [])[0]}`);
   // English says "transaction" where German says "Buchung".
   if (document.documentElement.lang === "en") check(!/\bbookings?\b/i.test(shownText()), `${name}: “booking” in English: ${(shownText().match(/[^.]*\bbookings?\b[^.]*/i) || [])[0]}`);
   await snap(name);
