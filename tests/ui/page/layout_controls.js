@@ -39,6 +39,9 @@ function checkSidebar(name) {
 
 async function look(name) {
   checkLayout(name);
+  // Only the screen's own area scrolls; the window with the sidebar stays put.
+  const page = document.scrollingElement;
+  check(page.scrollHeight <= page.clientHeight, `${name}: the window scrolls (${page.scrollHeight} > ${page.clientHeight})`);
   checkWordsAndControls(name);
   const minus = foreignMinusSigns();
   check(minus.length === 0, `${name}: amounts with another minus sign: ${minus.join(", ")}`);

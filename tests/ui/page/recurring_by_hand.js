@@ -159,5 +159,6 @@ await snap("recurring-en-forecast");
 const fitnessEn = $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === "Fitnessstudio");
 check(/^overdue since /.test(fitnessEn.querySelector("[data-overdue]")?.textContent.trim() ?? ""), "the overdue mark in English");
 fitnessEn.scrollIntoView({ block: "center" });
+check(document.scrollingElement.scrollTop === 0, `the screen scrolls, not the window: ${document.scrollingElement.scrollTop}px`);
 await snap("recurring-en-overdue");
 return report();
