@@ -117,6 +117,9 @@ for (const language of ["de", "en"]) {
   await openTab("categories");
   await waitFor(() => $("main tbody tr"), "the categories");
   await look(at("categories"));
+  const note = $("#mb-notes");
+  check(note.getBoundingClientRect().width >= 10 * parseFloat(getComputedStyle(note).fontSize),
+    `${at("categories")}: the monthly budget's note field has room for words: ${Math.round(note.getBoundingClientRect().width)}px`);
   const month = $("#mb-month");
   const monthNames = [...month.options].map((o) => o.textContent);
   if (language === "de") {
