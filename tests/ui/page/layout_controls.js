@@ -39,9 +39,15 @@ function checkSidebar(name) {
 
 async function look(name) {
   checkLayout(name);
+  // Only the screen's own area scrolls; the window with the sidebar stays put.
+  const page = document.scrollingElement;
+  check(page.scrollHeight <= page.clientHeight, `${name}: the window scrolls (${page.scrollHeight} > ${page.clientHeight})`);
   checkWordsAndControls(name);
   const minus = foreignMinusSigns();
   check(minus.length === 0, `${name}: amounts with another minus sign: ${minus.join(", ")}`);
+  // A percentage as the language writes it: "20 %" in German, "20%" in English.
+  const percent = document.documentElement.lang === "en" ? /\d\s%/ : /\d%/;
+  check(!percent.test(shownText()), `${name}: a percentage in another language's form: ${(shownText().match(/\S*\d\s?%/) || [])[0]}`);
   // English says "transaction" where German says "Buchung".
   if (document.documentElement.lang === "en") check(!/\bbookings?\b/i.test(shownText()), `${name}: “booking” in English: ${(shownText().match(/[^.]*\bbookings?\b[^.]*/i) || [])[0]}`);
   await snap(name);
@@ -111,6 +117,9 @@ for (const language of ["de", "en"]) {
   await openTab("categories");
   await waitFor(() => $("main tbody tr"), "the categories");
   await look(at("categories"));
+  const note = $("#mb-notes");
+  check(note.getBoundingClientRect().width >= 10 * parseFloat(getComputedStyle(note).fontSize),
+    `${at("categories")}: the monthly budget's note field has room for words: ${Math.round(note.getBoundingClientRect().width)}px`);
   const month = $("#mb-month");
   const monthNames = [...month.options].map((o) => o.textContent);
   if (language === "de") {

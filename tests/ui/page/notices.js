@@ -26,6 +26,21 @@ function checkNothingCovered(name) {
   check(main.bottom <= strip.top + 1, `${name}: the screen reaches under the notices (${main.bottom} > ${strip.top})`);
 }
 
+// A colour as the page writes it ("rgb(r, g, b)"), whatever form it was given in.
+function shownColor(color) {
+  const probe = document.createElement("i");
+  probe.style.color = color;
+  document.body.append(probe);
+  const shown = getComputedStyle(probe).color;
+  probe.remove();
+  return shown;
+}
+// The dashboard's spending slices: category and colour.
+function sliceColors() {
+  const [slices] = JSON.parse($("[aria-labelledby=pie-title] .chart[data-series]").dataset.series);
+  return slices.labels.map((name, i) => [name, shownColor(slices.colors[i])]);
+}
+
 async function quickBook(line) {
   click($(".quick"), "lightning button");
   await waitFor(() => document.activeElement === $("#quick-line"), "quick entry");
@@ -54,9 +69,17 @@ for (const size of ["default", "minimum"]) {
   checkNothingCovered(`${size} dashboard`);
   checkWordsAndControls(`${size}-dashboard-notices`);
   await snap(`${size}-dashboard-notices`);
+  // The bookings made a category and moved it up the list: the slices still have the colours of
+  // the categories table.
+  const slices = await waitFor(() => { const s = sliceColors(); return s.some(([name]) => name === "Sonstiges") && s; }, "the new category's slice");
 
   // The same text five times: one notice with its count.
   await openTab("categories");
+  await waitFor(() => $("main tbody .swatch"), "the categories");
+  const swatches = new Map($$("main tbody tr").filter((r) => r.querySelector(".swatch"))
+    .map((r) => [r.querySelector("strong").textContent, getComputedStyle(r.querySelector(".swatch")).backgroundColor]));
+  const apart = slices.filter(([name, color]) => swatches.get(name) !== color);
+  check(apart.length === 0, `${size}: slices in other colours than their swatches: ${JSON.stringify(apart)} / ${JSON.stringify([...swatches])}`);
   await clearNotices();
   for (let i = 0; i < 5; i++) {
     fill($("#mb-limit"), String(1500 + i));

@@ -84,6 +84,13 @@ click(byText("button", "90 Tage"), "the 90-day forecast");
 await settle();
 check($("[data-action=forecast-more]"), "more payments in 90 days than the forecast lists at first");
 const lines = await checkForecast("de, 90 days");
+// The forecast's two columns begin on one line.
+const columnTops = new Map();
+for (const li of $$("[data-panel=forecast] .upcoming li")) {
+  const r = li.getBoundingClientRect();
+  if (!columnTops.has(Math.round(r.left))) columnTops.set(Math.round(r.left), Math.round(r.top));
+}
+check(columnTops.size === 2 && new Set(columnTops.values()).size === 1, "the forecast's columns begin at " + JSON.stringify([...columnTops]));
 const of = (who) => lines.filter((l) => l.name === who).map((l) => l.date);
 check(of("Kaffee Abo").length === 13, "a weekly payment 13 times in 90 days: " + of("Kaffee Abo").join(", "));
 const onDay = (dates, day) => dates.every((d) => Number(d.slice(8)) === Math.min(day, daysInMonth(d)));
@@ -159,5 +166,6 @@ await snap("recurring-en-forecast");
 const fitnessEn = $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === "Fitnessstudio");
 check(/^overdue since /.test(fitnessEn.querySelector("[data-overdue]")?.textContent.trim() ?? ""), "the overdue mark in English");
 fitnessEn.scrollIntoView({ block: "center" });
+check(document.scrollingElement.scrollTop === 0, `the screen scrolls, not the window: ${document.scrollingElement.scrollTop}px`);
 await snap("recurring-en-overdue");
 return report();

@@ -219,7 +219,7 @@ checkWordsAndControls("goal-dialog");
 await snap("goal-dialog");
 $("#goal-form").requestSubmit();
 await waitFor(() => $("[data-goal=Fahrrad]"), "the goal card");
-check(/25 %/.test($("[data-goal=Fahrrad] .percent").textContent), "progress 25 %");
+check(/^25\s%$/.test($("[data-goal=Fahrrad] .percent").textContent), "progress 25 %: " + $("[data-goal=Fahrrad] .percent").textContent);
 check(/pro Monat/.test($("[data-goal=Fahrrad] .need").textContent), "the monthly saving need");
 checkWordsAndControls("goals");
 await snap("goals");

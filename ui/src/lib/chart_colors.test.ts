@@ -24,15 +24,32 @@ describe("chart colours", () => {
     expect(weak).toEqual([]);
   });
 
-  it("gives each category one colour: its own, else the ring's for its place", () => {
+  it("gives each category one colour: its own, else one of the ring's that no other category has", () => {
     const colors = categoryColors([
       { name: "Miete", color: "" }, { name: "Lebensmittel", color: "#f59e0b" }, { name: "Freizeit", color: "" },
+      { name: "Gehalt", color: ring[3].toUpperCase() },
     ]);
-    expect([...colors]).toEqual([["Miete", ring[0]], ["Lebensmittel", "#f59e0b"], ["Freizeit", ring[2]]]);
-    expect(categoryColor("Freizeit", colors)).toBe(ring[2]);
+    expect([...colors.keys()]).toEqual(["Miete", "Lebensmittel", "Freizeit", "Gehalt"]);
+    expect(colors.get("Lebensmittel")).toBe("#f59e0b");
+    expect(colors.get("Gehalt")).toBe(ring[3].toUpperCase());
+    const fromRing = [colors.get("Miete"), colors.get("Freizeit")];
+    expect(fromRing.every((c) => ring.includes(c!) && c !== ring[3])).toBe(true);
+    expect(new Set(fromRing).size).toBe(2);
+    expect(categoryColor("Freizeit", colors)).toBe(colors.get("Freizeit"));
     // One the list does not hold yet keeps a colour of the ring, the same each time.
     expect(ring).toContain(categoryColor("Neu", colors));
     expect(categoryColor("Neu", colors)).toBe(categoryColor("Neu", new Map()));
+  });
+
+  // The list puts the most booked first: a booking that moves a category up or down the list
+  // leaves every colour as it was.
+  it("keeps each category's colour whatever the order of the list", () => {
+    const names = ["Lebensmittel", "Freizeit", "Gehalt", "Miete", "Nebenkosten", "Sonstiges", "Versicherungen"];
+    const colorsOf = (order: string[]) => Object.fromEntries(categoryColors(order.map((name) => ({ name, color: "" }))));
+    const first = colorsOf(names);
+    expect(colorsOf([...names].reverse())).toEqual(first);
+    expect(colorsOf(["Sonstiges", ...names.filter((n) => n !== "Sonstiges")])).toEqual(first);
+    expect(new Set(Object.values(first)).size).toBe(names.length);
   });
 
   it("gives the first categories colours of their own", () => {

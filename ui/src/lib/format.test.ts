@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { formatDate, formatMoney, formatMoneyChange, formatMonth, formatSignedMoney, locales, monthName, todayIso } from "./format";
+import {
+  formatDate, formatMoney, formatMoneyChange, formatMonth, formatPercent, formatPercentChange, formatSignedMoney, locales, monthName, todayIso,
+} from "./format";
 
 // Intl separates the amount from the euro sign with a no-break space.
 const nbsp = (s: string) => s.replace(/[\u00a0\u202f]/g, " ");
@@ -31,6 +33,15 @@ describe("formatting per language", () => {
     const minus = new Intl.NumberFormat(locales[lang]).formatToParts(-1).find((p) => p.type === "minusSign")!.value;
     const shown = [formatMoney(-1043.45, lang), formatSignedMoney(950, "out", lang), formatMoneyChange(-0.5, lang)];
     for (const text of shown) expect([...text].filter((c) => /[\p{Pd}\u2212]/u.test(c))).toEqual([minus]);
+  });
+
+  // German sets the percent sign apart, English does not; a change shows its direction.
+  it.each([
+    ["de", "25 %", "+10 %", "-20 %", "0 %"],
+    ["en", "25%", "+10%", "-20%", "0%"],
+  ] as const)("%s: percentages and changes in percentage points", (lang, share, rise, fall, none) => {
+    expect(nbsp(formatPercent(0.25, lang))).toBe(share);
+    expect([10, -20, 0].map((points) => nbsp(formatPercentChange(points, lang)))).toEqual([rise, fall, none]);
   });
 
   it.each([

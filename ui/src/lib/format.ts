@@ -107,6 +107,14 @@ export function formatPercent(share: number, lang: Lang): string {
   ).format(share);
 }
 
+// A change in percentage points (10 for ten percent) as the language writes a percentage, with
+// a plus for a rise and no sign for none: "+10 %" / "+10%", "-20 %" / "-20%", "0 %" / "0%".
+export function formatPercentChange(points: number, lang: Lang): string {
+  return cached(`percentChange:${lang}`, () =>
+    new Intl.NumberFormat(locales[lang], { style: "percent", maximumFractionDigits: 1, signDisplay: "exceptZero" }),
+  ).format(points / 100);
+}
+
 // An amount for an input field: always two decimals, no currency sign ("23,90" / "23.90").
 export function formatAmountInput(amount: number, lang: Lang): string {
   return cached(`amount:${lang}`, () =>
