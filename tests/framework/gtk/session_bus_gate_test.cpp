@@ -179,12 +179,15 @@ TEST_F(LateSessionBus, TheWindowPaintsWithoutItAndGainsTrayAndNotificationsWhenI
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     items = watcher.items();
   }
-  ASSERT_EQ(items.size(), 1u) << "the tray icon never registered once the bus answered";
-  EXPECT_EQ(item_title(bus.address(), items[0]), "Morvane");
+  if (!items.empty()) {
+    EXPECT_EQ(item_title(bus.address(), items[0]), "Morvane");
+  }
 
+  // Without a tray icon too, so that the program's own account of it can be shown.
   testing_support::write_file(flag, "");
   while (read_line(out, Clock::now() + std::chrono::seconds(60), &line)) output += line + "\n";
   const int status = ::pclose(out);
+  ASSERT_EQ(items.size(), 1u) << "the tray icon never registered once the bus answered:\n" << output;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   json result;
   for (size_t at = output.find("morvane-probe "); at != std::string::npos; at = std::string::npos)
