@@ -5,7 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -51,6 +54,23 @@ inline std::string shell_output(const std::string& command, int* status) {
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
   *status = ::pclose(pipe);
   return output;
+}
+
+// One line of what `out` gives (the program's output), waiting at most until `deadline`; false
+// once the deadline has passed or the output has ended.
+inline bool read_line(FILE* out, std::chrono::steady_clock::time_point deadline, std::string* line) {
+  line->clear();
+  const int fd = ::fileno(out);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd wait{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0) return false;
+    char c;
+    if (::read(fd, &c, 1) != 1) return false;
+    if (c == '\n') return true;
+    *line += c;
+  }
 }
 
 }  // namespace morvane::gtk_test

@@ -4,7 +4,6 @@
 // program runs behind a stand-in for the bus's address meanwhile, which it was started with (it
 // never writes its environment), and the programs it starts get the bus's own address.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -82,47 +81,6 @@ std::map<std::string, std::string> report_lines(const std::filesystem::path& rep
   return values;
 }
 
-// One line of the program's output, waiting at most until `deadline`; false at its end.
-bool read_line(FILE* out, Clock::time_point deadline, std::string* line) {
-  line->clear();
-  const int fd = ::fileno(out);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd wait{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0) return false;
-    char c;
-    if (::read(fd, &c, 1) != 1) return false;
-    if (c == '\n') return true;
-    *line += c;
-  }
-}
-
-// The item's Title property, asked of the program over the real bus.
-std::string item_title(const std::string& bus_address, const RegisteredItem& item) {
-  GError* error = nullptr;
-  GDBusConnection* bus = connect_to_bus(bus_address, &error);
-  std::string title;
-  if (bus) {
-    GVariant* reply =
-        g_dbus_connection_call_sync(bus, item.sender.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties",
-                                    "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Title"),
-                                    G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
-    if (reply) {
-      GVariant* value = nullptr;
-      g_variant_get(reply, "(v)", &value);
-      if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) title = g_variant_get_string(value, nullptr);
-      g_variant_unref(value);
-      g_variant_unref(reply);
-    }
-    g_object_unref(bus);
-  }
-  if (error) {
-    title = std::string("error: ") + error->message;
-    g_error_free(error);
-  }
-  return title;
-}
-
 class LateSessionBus : public ProbeTest {};
 
 TEST_F(LateSessionBus, TheWindowPaintsWithoutItAndGainsTrayAndNotificationsWhenItAnswers) {
@@ -179,12 +137,15 @@ TEST_F(LateSessionBus, TheWindowPaintsWithoutItAndGainsTrayAndNotificationsWhenI
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     items = watcher.items();
   }
-  ASSERT_EQ(items.size(), 1u) << "the tray icon never registered once the bus answered";
-  EXPECT_EQ(item_title(bus.address(), items[0]), "Morvane");
+  if (!items.empty()) {
+    EXPECT_EQ(item_title(bus.address(), items[0]), "Morvane");
+  }
 
+  // Without a tray icon too, so that the program's own account of it can be shown.
   testing_support::write_file(flag, "");
   while (read_line(out, Clock::now() + std::chrono::seconds(60), &line)) output += line + "\n";
   const int status = ::pclose(out);
+  ASSERT_EQ(items.size(), 1u) << "the tray icon never registered once the bus answered:\n" << output;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   json result;
   for (size_t at = output.find("morvane-probe "); at != std::string::npos; at = std::string::npos)

@@ -30,4 +30,8 @@ class StatusNotifierWatcher {
   BusService service_;  // last: its thread answers through the members above
 };
 
+// The item's Title property, asked of the program that registered it over the bus at
+// `bus_address`; "error: ..." when it does not answer.
+std::string item_title(const std::string& bus_address, const RegisteredItem& item);
+
 }  // namespace morvane::gtk_test
