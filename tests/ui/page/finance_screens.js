@@ -142,15 +142,6 @@ $("#tx-filter-type").dispatchEvent(new Event("change", { bubbles: true }));
 await openTab("categories");
 await waitFor(() => $$("main tbody tr").length > 0, "the category list");
 await snap("categories");
-// A colour as the page writes it ("rgb(r, g, b)"), whatever form it was given in.
-function shownColor(color) {
-  const probe = document.createElement("i");
-  probe.style.color = color;
-  document.body.append(probe);
-  const shown = getComputedStyle(probe).color;
-  probe.remove();
-  return shown;
-}
 const swatches = new Map($$("main tbody tr").filter((r) => r.querySelector(".swatch"))
   .map((r) => [r.querySelector("strong").textContent, getComputedStyle(r.querySelector(".swatch")).backgroundColor]));
 check(swatches.size >= 5 && [...swatches.values()].every((c) => !/rgba\(0, 0, 0, 0\)|transparent/.test(c)),

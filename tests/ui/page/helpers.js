@@ -55,6 +55,16 @@ async function settle() {
 
 // Every visible control must be reachable with the Tab key (inactive tabs of a tab list are
 // reached with the arrow keys instead).
+// A colour as the page writes it ("rgb(r, g, b)"), whatever form it was given in.
+function shownColor(color) {
+  const probe = document.createElement("i");
+  probe.style.color = color;
+  document.body.append(probe);
+  const shown = getComputedStyle(probe).color;
+  probe.remove();
+  return shown;
+}
+
 function keyboardGaps() {
   return $$("button, input, select, textarea, a[href], [role=tab], [role=switch]")
     .filter((e) => !e.disabled && e.offsetParent !== null && e.tabIndex < 0)

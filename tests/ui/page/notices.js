@@ -26,15 +26,6 @@ function checkNothingCovered(name) {
   check(main.bottom <= strip.top + 1, `${name}: the screen reaches under the notices (${main.bottom} > ${strip.top})`);
 }
 
-// A colour as the page writes it ("rgb(r, g, b)"), whatever form it was given in.
-function shownColor(color) {
-  const probe = document.createElement("i");
-  probe.style.color = color;
-  document.body.append(probe);
-  const shown = getComputedStyle(probe).color;
-  probe.remove();
-  return shown;
-}
 // The dashboard's spending slices: category and colour.
 function sliceColors() {
   const [slices] = JSON.parse($("[aria-labelledby=pie-title] .chart[data-series]").dataset.series);
