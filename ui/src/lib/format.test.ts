@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  formatDate, formatMoney, formatMoneyChange, formatMonth, formatPercent, formatPercentChange, formatSignedMoney, locales, monthName, todayIso,
+  formatDate, formatMoney, formatMoneyChange, formatMonth, formatPercent, formatPercentChange, formatShortDate, formatSignedMoney, locales, monthName, todayIso,
 } from "./format";
 
 // Intl separates the amount from the euro sign with a no-break space.
@@ -60,5 +60,17 @@ describe("formatting per language", () => {
 
   it("today is the local calendar day", () => {
     expect(todayIso(new Date(2024, 0, 9, 23, 59))).toBe("2024-01-09");
+  });
+});
+
+describe("a date near today", () => {
+  it.each([
+    ["2026-12-06", "de", "06.12."],
+    ["2026-12-06", "en", "6 Dec"],
+    ["2025-11-30", "de", "30.11.2025"],
+    ["2025-11-30", "en", "30 Nov 2025"],
+    ["bald", "de", "bald"],
+  ] as const)("%s in %s", (iso, lang, text) => {
+    expect(formatShortDate(iso, "2026-12-16", lang)).toBe(text);
   });
 });

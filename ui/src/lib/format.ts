@@ -52,13 +52,33 @@ export function formatBytes(bytes: number, lang: Lang): string {
   return `${new Intl.NumberFormat(locales[lang], { maximumFractionDigits: digits }).format(value)} ${units[unit]}`;
 }
 
+// A stored date "YYYY-MM-DD" as a UTC day, or null for other text.
+function storedDate(iso: string): Date | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso);
+  return m ? new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3]))) : null;
+}
+
 // A stored date "YYYY-MM-DD" as the language writes it; other text is shown as it is.
 export function formatDate(iso: string, lang: Lang): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso);
-  if (!m) return iso;
-  const date = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
+  const date = storedDate(iso);
+  if (!date) return iso;
   return cached(`date:${lang}`, () =>
     new Intl.DateTimeFormat(locales[lang], { day: "2-digit", month: "2-digit", year: "numeric", timeZone: "UTC" }),
+  ).format(date);
+}
+
+// A date near today without its year, as a person says it: "06.12." / "6 Dec"; a date of
+// another year keeps its year ("30.11.2025" / "30 Nov 2025"). Other text is shown as it is.
+const shortDateForms: Record<Lang, Intl.DateTimeFormatOptions> = {
+  de: { day: "2-digit", month: "2-digit" },
+  en: { day: "numeric", month: "short" },
+};
+export function formatShortDate(iso: string, today: string, lang: Lang): string {
+  const date = storedDate(iso);
+  if (!date) return iso;
+  const year: Intl.DateTimeFormatOptions = iso.slice(0, 4) === today.slice(0, 4) ? {} : { year: "numeric" };
+  return cached(`shortDate:${lang}:${"year" in year}`, () =>
+    new Intl.DateTimeFormat(locales[lang], { ...shortDateForms[lang], ...year, timeZone: "UTC" }),
   ).format(date);
 }
 

@@ -94,7 +94,10 @@ export function nextDue(r: Timing, today: string): Due {
   const overdue = anchor < now && (paused === null || paused < anchor);
   let next: string | null = null;
   const first = paused === null ? now : Math.max(now, addDays(paused, 1));
-  if (r.interval_days > 0) next = isoDay(nth(anchor, stepOf(r.interval_days), firstFrom(anchor, stepOf(r.interval_days), first)));
+  if (r.interval_days > 0) {
+    const step = stepOf(r.interval_days);
+    next = isoDay(nth(anchor, step, firstFrom(anchor, step, first)));
+  }
   else if (anchor >= first) next = isoDay(anchor);
   return { next, overdueSince: overdue ? r.next_expected : null };
 }
