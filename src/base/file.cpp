@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "base/io_error.h"
@@ -208,6 +211,19 @@ Result<void> copy_file_synced(const fs::path& from, const fs::path& to, mode_t m
 Result<void> copy_file_durably(const fs::path& from, const fs::path& to, const fs::path& tmp, mode_t mode) {
   if (auto copied = copy_file_synced(from, tmp, mode); !copied.ok()) return copied.error();
   return rename_durably(tmp, to);
+}
+
+std::optional<mode_t> process_umask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("Umask:")) continue;
+    const char* digits = line.c_str() + 6;
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(digits, &end, 8);
+    if (end == digits || mask > 0777) return std::nullopt;
+    return static_cast<mode_t>(mask);
+  }
+  return std::nullopt;
 }
 
 Result<void> create_private_directories(const fs::path& path) {

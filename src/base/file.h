@@ -91,6 +91,11 @@ Result<void> copy_file_synced(const std::filesystem::path& from, const std::file
 Result<void> copy_file_durably(const std::filesystem::path& from, const std::filesystem::path& to,
                                const std::filesystem::path& tmp, mode_t mode);
 
+// The process's file-creation mask as the system shows it (/proc/self/status), or nothing where
+// it cannot be read. umask(2) reads it only by setting it, which would race with every other
+// thread that creates a file meanwhile.
+std::optional<mode_t> process_umask();
+
 // Creates `path` and every missing parent with mode 0700, and takes group and other access from
 // `path` itself when it already exists with them (parents that exist are left as they are).
 Result<void> create_private_directories(const std::filesystem::path& path);

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -59,25 +57,11 @@ Result<fs::path> written_path(const fs::path& target) {
   }
 }
 
-// The umask, read where the system shows it: umask(2) reads it only by setting it, which would
-// race with every other thread that creates a file meanwhile.
-mode_t process_umask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("Umask:", 0) != 0) continue;
-    const char* digits = line.c_str() + 6;
-    char* end = nullptr;
-    unsigned long mask = std::strtoul(digits, &end, 8);
-    return end != digits && mask <= 0777 ? static_cast<mode_t>(mask) : kUmaskUnknown;
-  }
-  return kUmaskUnknown;
-}
-
 // The mode of the file that `target` is, or what a file the user creates there would get.
 mode_t mode_for(const fs::path& target) {
   struct stat info {};
   if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  return 0666 & ~process_umask();
+  return 0666 & ~process_umask().value_or(kUmaskUnknown);
 }
 
 std::atomic<uint64_t> names_made{0};

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "base/file.h"
@@ -16,15 +15,6 @@ namespace {
 
 std::string_view text_of(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// The process's file-creation mask, read without changing it (umask(2) would, for every thread).
-mode_t current_umask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  }
-  return 022;
 }
 
 // Opens with `flags`, writes everything, syncs and closes; every failure names `path`.
@@ -55,7 +45,7 @@ Result<void> write_all(int fd, const std::vector<uint8_t>& bytes, const std::fil
 
 Result<void> write_whole_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                               const WriteOptions& options) {
-  const mode_t new_mode = options.mode.value_or(0666 & ~current_umask());
+  const mode_t new_mode = options.mode.value_or(0666 & ~process_umask().value_or(022));
   if (options.append) {
     int flags = O_WRONLY | O_APPEND;
     if (options.create || options.create_new) flags |= O_CREAT;
