@@ -234,12 +234,12 @@ export const en: Record<keyof typeof de, string> = {
 
   "quick.title": "Quick entry",
   "quick.label": "Amount and description",
-  "quick.hint": "For example “12.50 Bakery” or “+2000 Salary”. Enter books it, Escape closes.",
+  "quick.hint": "For example “12.50 Bakery” or “+2000 Salary”. Enter adds it, Escape closes.",
   "quick.preview": "{type} · {amount} · {category}",
   "quick.errorAmount": "Start with an amount, for example “12.50 Bakery”.",
   "quick.errorDesc": "Enter a description after the amount.",
-  "quick.saved": "Booked: {desc} ({amount}).",
-  "quick.submit": "Book",
+  "quick.saved": "Added: {desc} ({amount}).",
+  "quick.submit": "Add",
 
   "cat.title": "Categories",
   "cat.new": "New category",
@@ -354,7 +354,7 @@ export const en: Record<keyof typeof de, string> = {
   "rec.new": "New recurring payment",
   "rec.added": "The recurring payment was added.",
   "rec.intervalCustom": "Other interval",
-  "rec.lastSeen": "Last booked on (optional)",
+  "rec.lastSeen": "Last paid on (optional)",
   "rec.nextOptional": "Next payment (optional)",
   ...enTabs,
 };

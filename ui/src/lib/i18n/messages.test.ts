@@ -29,13 +29,13 @@ describe("message table", () => {
     expect(translate("en", "tx.add")).toBe("+ Add Transaction");
   });
 
-  it("says transaction in English where German says Buchung", () => {
+  it("speaks of transactions in English, never of booking, where German says Buchung or buchen", () => {
     const pairs = [
       ...keys.map((k) => [k, de[k], en[k]]),
       ...(Object.keys(deCounts) as (keyof typeof deCounts)[]).flatMap((k) =>
         (["one", "other"] as const).map((form) => [`${k}.${form}`, deCounts[k][form], enCounts[k][form]])),
     ];
-    const wrong = pairs.filter(([, german, english]) => (/buchung/i.test(german) && !/transaction/i.test(english)) || /booking/i.test(english));
+    const wrong = pairs.filter(([, german, english]) => (/buchung/i.test(german) && !/transaction/i.test(english)) || /\bbook/i.test(english));
     expect(wrong).toEqual([]);
   });
 });
