@@ -67,6 +67,7 @@ mode_t mode_for(const fs::path& target) {
 std::atomic<uint64_t> names_made{0};
 #ifdef MORVANE_TEST_HOOKS
 std::atomic<bool> random_fails{false};
+std::atomic<bool> mode_change_fails{false};
 std::mutex commit_look_mutex;
 std::function<void(const fs::path&)> commit_look;
 #endif
@@ -100,6 +101,14 @@ std::string temp_suffix() {
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(word));
   return out;
+}
+
+Result<void> give_mode(int fd, mode_t mode) {
+#ifdef MORVANE_TEST_HOOKS
+  if (mode_change_fails) return system_error(EPERM);
+#endif
+  if (::fchmod(fd, mode) != 0) return last_io_error();
+  return success();
 }
 
 // A rename would replace a file whatever its own permissions say; opening it for writing would not.
@@ -160,13 +169,14 @@ Result<void> ReplacementFile::commit() {
   if (::fsync(fd->get()) != 0) return last_io_error();
   // The target may have changed while the content was written.
   if (auto replaceable = require_replaceable(target_); !replaceable.ok()) return replaceable.error();
-  const mode_t mode = mode_for(target_);
+  // Others may read it, if the mode says so, only once it is whole and on disk, just before it
+  // takes the target's place. Nothing after the rename can fail: a failure leaves the target as it
+  // was, and a file that took its place has its mode.
+  if (auto moded = give_mode(fd->get(), mode_for(target_)); !moded.ok()) return moded.error();
+  if (auto closed = fd->close(); !closed.ok()) return closed.error();
   if (auto renamed = rename_durably(temp_, target_); !renamed.ok()) return renamed.error();
   temp_.clear();
-  // Only now that it is the user's file may others read it, if the mode says so. A crash before
-  // this leaves it readable by its owner alone, never by more.
-  if (::fchmod(fd->get(), mode) != 0) return last_io_error();
-  return fd->close();
+  return success();
 }
 
 Result<void> replace_whole_file(const fs::path& target, std::string_view content) {
@@ -178,6 +188,8 @@ Result<void> replace_whole_file(const fs::path& target, std::string_view content
 
 #ifdef MORVANE_TEST_HOOKS
 void fail_random_names_for_testing(bool fail) { random_fails = fail; }
+
+void fail_mode_change_for_testing(bool fail) { mode_change_fails = fail; }
 
 void on_commit_for_testing(std::function<void(const fs::path& temp)> look) {
   std::lock_guard<std::mutex> lock(commit_look_mutex);

@@ -15,9 +15,10 @@
 //
 // Nobody but the owner can read the new file before it is the user's: it is made with mode 0600
 // (whatever the umask says), and keeps that while the content is written, also when a writer
-// reopens it by name and truncates it. Only as it takes the target's place does it get the mode of
-// the file it replaces, or, where none stood, what a file the user creates gets (0666 less the
-// umask). Any thread; one ReplacementFile belongs to one thread at a time.
+// reopens it by name and truncates it. Only once it is whole and synced, just before it takes the
+// target's place, does it get the mode of the file it replaces, or, where none stood, what a file
+// the user creates gets (0666 less the umask). Any thread; one ReplacementFile belongs to one
+// thread at a time.
 #pragma once
 
 #include <filesystem>
@@ -47,8 +48,8 @@ class ReplacementFile {
   const std::filesystem::path& temp_path() const { return temp_; }
 
   Result<void> write(std::string_view content);
-  // Syncs the new file, checks the target once more, renames the new file over it and gives it
-  // its mode. A failure to set the mode leaves the new content in place with mode 0600.
+  // Syncs the new file, checks the target once more, gives the new file its mode and renames it
+  // over the target. A failure, at any of these, leaves the target as it was.
   Result<void> commit();
 
  private:
@@ -66,6 +67,8 @@ Result<void> replace_whole_file(const std::filesystem::path& target, std::string
 // Makes the system's random source fail for the names of new files, as it may early at boot or
 // under a filter that forbids it. Process-wide.
 void fail_random_names_for_testing(bool fail);
+// Makes giving the new file its mode fail with the system's "Operation not permitted". Process-wide.
+void fail_mode_change_for_testing(bool fail);
 // Runs `look` at the start of every commit(), with the new file's path: once every writer is done
 // with it and before it takes the target's place. Process-wide; an empty function ends it.
 void on_commit_for_testing(std::function<void(const std::filesystem::path& temp)> look);

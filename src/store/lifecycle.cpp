@@ -60,7 +60,8 @@ Result<bool> db_unlock(DbState& state, SecretString password) {
   daily_backup(db_path);
 
   if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-  // What the disk has no room for now waits for a later unlock; the user is never kept out by it.
+  // A migration the disk has no room for keeps the profile locked, with the engine's reason; the
+  // default account that does not fit waits for a later unlock.
   auto current = bring_up_to_date(std::move(*conn), {.file = db_path,
                                                      .db_path = db_path,
                                                      .password = password,

@@ -50,7 +50,8 @@ Result<void> encrypt_into(const fs::path& db_path, const fs::path& building, con
   if (!plain->execute_batch(kProbeSql).ok()) return CommandError{"db_already_encrypted"};
   auto copy = write_keyed_copy(*plain, building, password);
   if (!copy.ok()) return copy.error().kind == ErrorKind::kWrongKey ? migration_failed_text(copy.error()) : copy.error();
-  // A step the disk has no room for is left to the first unlock, as for an unlock itself.
+  // As for an unlock: a migration the disk has no room for fails the conversion, which leaves the
+  // plain database as it was; the default account that does not fit is left to the first unlock.
   auto finished = bring_up_to_date(std::move(*copy), {.file = building,
                                                       .db_path = db_path,
                                                       .password = password,

@@ -127,14 +127,16 @@ Result<void> run_schema_batch(Connection& conn, std::string_view schema) {
 }
 
 Result<void> run_migrations(Connection& conn, MigrationSet set) {
-  Result<void> first = success();
   for (size_t i = 0; i < kMigrations.size(); ++i) {
     size_t step = i + 1;
     if (set == MigrationSet::kAfterPlainCopy && (step == 7 || step == 8 || step == 13)) continue;
-    keep_first(first,
-               all_or_nothing(conn, [&] { return unless_storage_failed(conn, conn.execute_batch(kMigrations[i])); }));
+    if (auto migrated =
+            all_or_nothing(conn, [&] { return unless_storage_failed(conn, conn.execute_batch(kMigrations[i])); });
+        !migrated.ok()) {
+      return migrated;
+    }
   }
-  return first;
+  return success();
 }
 
 Result<void> ensure_default_account(Connection& conn, DefaultAccount mode) {

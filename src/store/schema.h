@@ -21,8 +21,8 @@ enum class MigrationSet {
 };
 // Every step runs as a batch of its own, in a transaction of its own. A step the schema refuses
 // (a column that exists, a table that is missing) is passed over. One that cannot read or write
-// the file (a full disk, an I/O error) is rolled back whole and the next step runs; the first
-// such error is returned.
+// the file (a full disk, an I/O error) is rolled back whole and ends the list with its error: the
+// steps before it stay applied, and the database still lacks what that step adds.
 Result<void> run_migrations(Connection& conn, MigrationSet set);
 
 enum class DefaultAccount {

@@ -1,6 +1,5 @@
 #include "store/schema_upkeep.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,30 +20,22 @@ bool reads_cleanly(Connection& conn) {
 }  // namespace
 
 Result<Connection> bring_up_to_date(Connection conn, const UpkeepTarget& target) {
-  std::optional<Connection> current(std::move(conn));
-  // Runs one step; on its failure, one log line, and a connection that reads for the next one.
-  auto step = [&](std::string_view what, auto&& run) -> Result<void> {
-    auto ran = run(*current);
-    if (ran.ok()) return success();
-    log_write(target.db_path, "ERROR", target.source,
-              std::string(what) + " deferred to the next unlock: " + ran.error().text);
-    if (reads_cleanly(*current)) return success();
-    current.reset();  // closed before the file is opened again
-    auto reopened = open_keyed(target.file, target.password);
-    if (!reopened.ok()) return reopened.error();
-    current.emplace(std::move(*reopened));
-    return success();
-  };
-  if (auto migrated = step("Migration", [&](Connection& c) { return run_migrations(c, target.migrations); });
-      !migrated.ok()) {
+  // Every command reads the columns the migrations add: a database they could not be written into
+  // is not let in. Closing the connection leaves a rollback it still owes to the journal, which the
+  // next opening plays back.
+  if (auto migrated = run_migrations(conn, target.migrations); !migrated.ok()) {
+    log_write(target.db_path, "ERROR", target.source, "Migration failed: " + migrated.error().text);
     return migrated.error();
   }
-  if (auto accounts = step("Default account update",
-                           [](Connection& c) { return ensure_default_account(c, DefaultAccount::kInsertWhenMissing); });
-      !accounts.ok()) {
-    return accounts.error();
+  auto accounts = ensure_default_account(conn, DefaultAccount::kInsertWhenMissing);
+  if (accounts.ok()) return conn;
+  log_write(target.db_path, "ERROR", target.source,
+            "Default account update deferred to the next unlock: " + accounts.error().text);
+  if (reads_cleanly(conn)) return conn;
+  {
+    Connection unreadable = std::move(conn);  // closed before the file is opened again
   }
-  return std::move(*current);
+  return open_keyed(target.file, target.password);
 }
 
 }  // namespace morvane::store

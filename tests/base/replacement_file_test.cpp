@@ -364,6 +364,30 @@ TEST(ReplaceWholeFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   }
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
+
+// A mode that cannot be given ends the replacement before the new file takes the target's place:
+// the failure it reports leaves an old file with its content and mode, and no new one.
+TEST(ReplaceWholeFile, AModeThatCannotBeGivenKeepsTheOldFile) {
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "over an old file" : "where none stood");
+    TempDir dir;
+    const fs::path target = dir / "export.xlsx";
+    if (existing) {
+      write_file(target, "alt");
+      ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    }
+    fail_mode_change_for_testing(true);
+    auto replaced = replace_whole_file(target, "neu");
+    fail_mode_change_for_testing(false);
+    ASSERT_FALSE(replaced.ok());
+    EXPECT_EQ(replaced.error().text, "Operation not permitted (os error 1)");
+    EXPECT_EQ(entries_in(dir.path()), existing ? 1u : 0u);
+    if (existing) {
+      EXPECT_EQ(read_file(target), "alt");
+      EXPECT_EQ(mode_of(target), 0640u);
+    }
+  }
+}
 #endif
 
 }  // namespace

@@ -5,6 +5,10 @@ recovery either reply an error and leave the old password, the old recovery key 
 booking in force, or succeed completely; after space is freed both succeed, and every key the
 user got recovers the database.
 
+A database of an earlier version on a disk without a free byte, which lacks a column that only
+the unlock adds, stays locked with the engine's reason instead of opening into commands that
+cannot read it; once there is room the unlock brings it up to date and every row reads back.
+
 A disk filled by the bookings themselves (imported without an account, so that the unlock would
 move every one of them to the default account, which does not fit) never keeps the user out: the
 unlock opens, with or without the day's backup in place, every booking reads back, the exports
@@ -14,8 +18,10 @@ python3 small_disk_test.py <morvane> [SmallDisk ...]. Skipped, with the reason, 
 does not run as root or the tmpfs cannot be mounted.
 """
 
+import errno
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -31,6 +37,43 @@ BOOKINGS = 6000
 # The disk that the bookings fill: a database of about 2.5 MB and the day's first backup.
 FILLED_DISK_BYTES = 3 * 1024 * 1024
 FILLED_FREE_AT_MOST = 580 * 1024
+
+# A database of an earlier version: every table and index, without the columns that the
+# migrations add.
+OLDER_SCHEMA = """
+CREATE TABLE tx (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, desc TEXT NOT NULL,
+    category TEXT NOT NULL, amount REAL NOT NULL, type TEXT NOT NULL);
+CREATE INDEX idx_tx_date ON tx(date);
+CREATE INDEX idx_tx_cat ON tx(category);
+CREATE TABLE goals (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, target REAL NOT NULL,
+    current REAL NOT NULL DEFAULT 0, deadline TEXT NOT NULL);
+CREATE TABLE snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT NOT NULL, label TEXT NOT NULL,
+    payload TEXT NOT NULL);
+CREATE TABLE ai_chat (id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT NOT NULL, question TEXT NOT NULL,
+    answer TEXT NOT NULL);
+CREATE INDEX idx_chat_ts ON ai_chat(timestamp);
+CREATE TABLE categories (name TEXT PRIMARY KEY);
+CREATE TABLE recurrings (id INTEGER PRIMARY KEY AUTOINCREMENT, desc_pattern TEXT NOT NULL, category TEXT NOT NULL,
+    avg_amount REAL NOT NULL, type TEXT NOT NULL, interval_days INTEGER NOT NULL, last_seen TEXT NOT NULL,
+    next_expected TEXT NOT NULL, confidence REAL NOT NULL DEFAULT 0.5, active INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX idx_rec_active ON recurrings(active);
+CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, title TEXT NOT NULL,
+    body TEXT NOT NULL DEFAULT '', done INTEGER NOT NULL DEFAULT 0, due_date TEXT, due_time TEXT, link_tx_id INTEGER,
+    link_category TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+CREATE INDEX idx_notes_kind ON notes(kind);
+CREATE INDEX idx_notes_due ON notes(due_date);
+CREATE TABLE scenarios (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, config TEXT NOT NULL,
+    created_at TEXT NOT NULL);
+CREATE TABLE accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, bank TEXT NOT NULL DEFAULT '',
+    account_type TEXT NOT NULL DEFAULT 'checking', iban TEXT NOT NULL DEFAULT '', color TEXT NOT NULL DEFAULT '#4f7cff',
+    is_default INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL DEFAULT '');
+CREATE INDEX idx_accounts_type ON accounts(account_type);
+CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE import_rules (id INTEGER PRIMARY KEY AUTOINCREMENT, match_type TEXT NOT NULL, match_value TEXT NOT NULL,
+    category TEXT, desc_override TEXT, created_at TEXT NOT NULL DEFAULT (datetime('now')), used_count INTEGER DEFAULT 1,
+    last_used TEXT NOT NULL DEFAULT (datetime('now')), UNIQUE(match_type, match_value));
+CREATE TABLE monthly_budgets (month TEXT PRIMARY KEY, limit_amount REAL NOT NULL, notes TEXT NOT NULL DEFAULT '');
+"""
 
 
 def unmount(path):
@@ -78,6 +121,21 @@ class SmallDisk(ConsoleCase):
             f.flush()
             os.fsync(f.fileno())
         self.assertLess(free_bytes(self.mount), LEFT_FREE + 64 * 1024)
+        return filler
+
+    def fill_disk_to_the_last_byte(self, folder):
+        filler = os.path.join(folder, "filler")
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+        try:
+            for chunk in (1024 * 1024, 4096, 1):
+                try:
+                    while True:
+                        os.write(fd, b"\0" * chunk)
+                except OSError as e:
+                    self.assertEqual(e.errno, errno.ENOSPC)
+        finally:
+            os.close(fd)
+        self.assertEqual(free_bytes(self.mount), 0)
         return filler
 
     def bookings(self, c):
@@ -135,6 +193,41 @@ class SmallDisk(ConsoleCase):
         self.assert_opens_only_with(c, PASSWORD, OTHER_PASSWORD, bookings)
         c.ok("db_recover", {"recoveryKey": key, "newPassword": THIRD_PASSWORD})
         self.assertEqual(self.bookings(c), bookings)
+        self.assertEqual(c.finish(), 0)
+
+    def test_an_older_database_on_a_full_disk_stays_locked_until_there_is_room(self):
+        # A plain database of an earlier version, encrypted by the conversion, which leaves the
+        # pause column of the recurring payments and two columns of the goals to the first unlock.
+        # Every table and index is there, so that only those migrations have to write.
+        data_dir = os.path.join(self.root, "data", "com.morvane.app")
+        os.makedirs(data_dir)
+        plain = sqlite3.connect(os.path.join(data_dir, "finanz.sqlite"))
+        plain.executescript(OLDER_SCHEMA)
+        plain.executemany("INSERT INTO tx (date, desc, category, amount, type) VALUES (?, ?, 'Wohnen', ?, 'out')",
+                          [("2024-%02d-01" % month, "Miete %d" % month, 800 + month) for month in range(1, 13)])
+        plain.execute("INSERT INTO recurrings (desc_pattern, category, avg_amount, type, interval_days, last_seen,"
+                      " next_expected) VALUES ('Miete', 'Wohnen', 812, 'out', 30, '2024-12-01', '2024-12-31')")
+        plain.commit()
+        plain.close()
+        c = self.console()
+        self.assertEqual(c.ok("db_status"), "needs_migration")
+        c.ok("db_migrate", {"password": PASSWORD})
+        bookings = self.bookings(c)
+        self.assertEqual(len(bookings), 12)
+        c.ok("db_lock")
+
+        filler = self.fill_disk_to_the_last_byte(data_dir)
+        self.assertEqual(c.err("db_unlock", {"password": PASSWORD}), "database or disk is full")
+        self.assertEqual(c.ok("db_status"), "locked")
+        self.assertEqual(c.err("get_all_tx"), "Datenbank ist gesperrt. Bitte zuerst entsperren.")
+
+        os.remove(filler)
+        self.assertIs(c.ok("db_unlock", {"password": PASSWORD}), True)
+        self.assertEqual(self.bookings(c), bookings, "bookings are lost")
+        self.assertEqual({t["account_id"] for t in c.ok("get_all_tx")}, {1})
+        self.assertEqual([(r["desc_pattern"], r["account_id"], r["paused_until"]) for r in c.ok("recurrings_get_all")],
+                         [("Miete", 1, None)])
+        self.assertEqual(c.ok("get_all_goals"), [])
         self.assertEqual(c.finish(), 0)
 
     def fill_with_bookings(self, c):

@@ -10,6 +10,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/file.h"
 #include "base/test_build.h"
@@ -47,13 +50,36 @@ constexpr const char* kOlderSchema =
     " category TEXT NOT NULL, amount REAL NOT NULL, type TEXT NOT NULL);"
     "CREATE TABLE goals (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, target REAL NOT NULL,"
     " current REAL NOT NULL DEFAULT 0, deadline TEXT NOT NULL);"
+    "CREATE TABLE recurrings (id INTEGER PRIMARY KEY AUTOINCREMENT, desc_pattern TEXT NOT NULL,"
+    " category TEXT NOT NULL, avg_amount REAL NOT NULL, type TEXT NOT NULL, interval_days INTEGER NOT NULL,"
+    " last_seen TEXT NOT NULL, next_expected TEXT NOT NULL, confidence REAL NOT NULL DEFAULT 0.5,"
+    " active INTEGER NOT NULL DEFAULT 1);"
     "CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
     "INSERT INTO app_settings VALUES ('theme', 'dunkel');";
 constexpr const char* kOlderRows =
     "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-01', 'Miete', 'Wohnen', 800, 'out'),"
-    " ('2024-01-02', 'Gehalt', 'Lohn', 2500, 'in'), ('2024-01-03', 'Brot', 'Essen', 3.5, 'out');";
+    " ('2024-01-02', 'Gehalt', 'Lohn', 2500, 'in'), ('2024-01-03', 'Brot', 'Essen', 3.5, 'out');"
+    "INSERT INTO recurrings (desc_pattern, category, avg_amount, type, interval_days, last_seen, next_expected)"
+    " VALUES ('Miete', 'Wohnen', 800, 'out', 30, '2024-01-01', '2024-01-31');";
 constexpr const char* kTxColumns = "SELECT date, desc, category, amount, type FROM tx ORDER BY id";
 constexpr const char* kSettings = "SELECT * FROM app_settings ORDER BY key";
+// What the commands read that only the migrations add to an older database: db_migrate adds
+// these, and leaves the pause column (with two columns of the goals) to the first unlock.
+const std::vector<const char*> kMigratedColumns = {"tx.account_id", "tx.goal_id", "recurrings.account_id",
+                                                   "goals.goal_type", "goals.milestones"};
+constexpr const char* kColumnOnlyAnUnlockAdds = "recurrings.paused_until";
+
+// The columns of `wanted` ("table.column") that a query of the database cannot read.
+std::vector<std::string> unreadable_columns(Connection& conn, const std::vector<const char*>& wanted) {
+  std::vector<std::string> missing;
+  for (std::string_view column : wanted) {
+    const size_t dot = column.find('.');
+    const std::string query =
+        "SELECT " + std::string(column.substr(dot + 1)) + " FROM " + std::string(column.substr(0, dot)) + " LIMIT 0";
+    if (rows_text(conn, query).starts_with("unreadable")) missing.emplace_back(column);
+  }
+  return missing;
+}
 
 class SqliteFaultSweep : public testing_files::DataFolderTest {
  protected:
@@ -256,7 +282,10 @@ TEST_F(SqliteFaultSweep, Migrate) {
               if (!conn.ok() || rows_text(*conn, kTxColumns) + rows_text(*conn, kSettings) != plain_rows) {
                 problems.push_back("rows of the plain database are lost");
               }
-              // A step the disk refused waits for the first unlock, and says so.
+              if (!conn.ok() || !unreadable_columns(*conn, kMigratedColumns).empty()) {
+                problems.push_back("the database is let in without the columns the commands read");
+              }
+              // The default account that did not fit waits for the first unlock, and says so.
               if ((!conn.ok() || rows_text(*conn, "SELECT DISTINCT account_id FROM tx") != "1\n") &&
                   !logged_error_of("db_migrate")) {
                 problems.push_back("the transactions are not brought to the default account, and no line says why");
@@ -274,9 +303,11 @@ TEST_F(SqliteFaultSweep, Migrate) {
 }
 
 // An unlock that brings an older database up to date; its daily backup is a copy of the file as
-// it was (the file seam sweep fails that copy's writes). Only the schema batch may end it, or a
-// rollback that could not be written (the journal is then left for the next opening to play
-// back); a migration or the default account that does not fit waits for the next unlock.
+// it was (the file seam sweep fails that copy's writes). The schema batch or a migration that
+// does not fit ends it with the engine's reason and leaves the profile locked, as does a rollback
+// that could not be written (the journal is then left for the next opening to play back). An
+// unlock that goes through has every column the commands read; the default account that does
+// not fit waits for the next unlock.
 TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
   sweep({
       .name = "db_unlock",
@@ -302,6 +333,11 @@ TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
                   "2024-01-01|Miete|Wohnen|800.0|out\n2024-01-02|Gehalt|Lohn|2500.0|in\n"
                   "2024-01-03|Brot|Essen|3.5|out\n";
               if (!conn.ok() || rows_text(*conn, kTxColumns) != expected) problems.push_back("transactions changed");
+              std::vector<const char*> columns = kMigratedColumns;
+              columns.push_back(kColumnOnlyAnUnlockAdds);
+              if (ok && (!conn.ok() || !unreadable_columns(*conn, columns).empty())) {
+                problems.push_back("the unlock let the user in without the columns the commands read");
+              }
               bool up_to_date =
                   conn.ok() &&
                   rows_text(*conn, "SELECT count(*) FROM tx WHERE account_id = 1 AND goal_id = 0") == "3\n" &&
@@ -316,6 +352,8 @@ TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
             if (!after.ok() ||
                 rows_text(*after, "SELECT count(*) FROM tx WHERE account_id = 1 AND goal_id = 0") !=
                     (ok ? "4\n" : "3\n") ||
+                rows_text(*after, "SELECT desc_pattern, account_id, paused_until FROM recurrings") !=
+                    "Miete|1|NULL\n" ||
                 rows_text(*after, "SELECT name FROM accounts") != "Hauptkonto\n") {
               problems.push_back("the next start does not bring the database up to date");
             }
