@@ -20,6 +20,7 @@ describe("error texts become sentences", () => {
     ["UNKNOWN — Ollama nicht erreichbar (refused). Läuft Ollama?", "error.ollama_unreachable", "refused"],
     ["REGEX_FAILED|Kontoauszug ...", "error.regex_failed", "Kontoauszug ..."],
     ["database disk image is malformed", "error.other", "database disk image is malformed"],
+    ["database or disk is full", "error.disk_full", undefined],
     ["command channel unavailable", "error.channel", undefined],
   ])("%s", (text, key, detail) => {
     const m = messageForErrorText(text);

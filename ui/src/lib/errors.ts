@@ -23,6 +23,7 @@ const exact: Record<string, MessageKey> = {
   db_already_encrypted: "error.db_already_encrypted",
   migration_failed: "error.migration_failed",
   db_integrity_failed: "error.db_integrity_failed",
+  "database or disk is full": "error.disk_full",
   no_recovery_file: "error.no_recovery_file",
   recovery_file_corrupt: "error.recovery_file_corrupt",
   recovery_key_wrong: "error.recovery_key_wrong",

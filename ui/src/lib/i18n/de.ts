@@ -285,6 +285,7 @@ export const de = {
   "error.migration_failed": "Die Datenbank konnte nicht verschlüsselt werden. Sie ist unverändert.",
   "error.db_integrity_failed":
     "Die Datenbank ist beschädigt. Stelle eine Sicherung wieder her; Einzelheiten stehen im Fehlerprotokoll.",
+  "error.disk_full": "Der Datenträger ist voll. Gib Speicherplatz frei und versuche es noch einmal.",
   "error.no_recovery_file": "Für diese Datenbank gibt es keinen Wiederherstellungsschlüssel.",
   "error.recovery_file_corrupt": "Die Wiederherstellungsdatei ist beschädigt.",
   "error.recovery_key_wrong": "Der Wiederherstellungsschlüssel ist falsch.",

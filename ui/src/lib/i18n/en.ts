@@ -282,6 +282,7 @@ export const en: Record<keyof typeof de, string> = {
   "error.db_already_encrypted": "The database is already encrypted.",
   "error.migration_failed": "The database could not be encrypted. It is unchanged.",
   "error.db_integrity_failed": "The database is damaged. Restore a backup; the error log has the details.",
+  "error.disk_full": "The disk is full. Free some space and try again.",
   "error.no_recovery_file": "This database has no recovery key.",
   "error.recovery_file_corrupt": "The recovery file is damaged.",
   "error.recovery_key_wrong": "The recovery key is wrong.",
