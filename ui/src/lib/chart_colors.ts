@@ -47,13 +47,12 @@ function slotFor(name: string, free: ReadonlySet<number>): number {
 }
 
 // Every category's colour, from the list the native side gives (the same list on every screen)
-// and the colours categories were given before (`given`, by name). A category shows the colour
-// the user picked, else the one it was given. Each one still without a colour takes the ring's
-// colour its name points to, or the next one no other category has; names are served in the
-// order of their letters, whatever the language, so the same names always get the same colours.
-// A colour once given is kept by the caller and handed in again: a category added later takes
-// only a colour still free, and no category's colour moves to another as categories come and go
-// or as bookings move one up or down the list (which comes with the most booked first).
+// and the colours given before (`given`, by name, kept by the caller): the colour the user picked,
+// else the one it was given. Each one without either takes the ring's colour its name points to,
+// or the next one no other category has, so that no colour moves from one category to another
+// as categories come and go. Names are served in the order of their letters, whatever the
+// language: the same names get the same colours, also in the order the list comes in (the most
+// booked first).
 export function categoryColors(
   categories: readonly ColoredCategory[],
   given: ReadonlyMap<string, string> = new Map(),
