@@ -94,8 +94,7 @@ await snapList("categories-changed");
 
 // The dashboard draws each category in its swatch's colour.
 await openTab("dashboard");
-const pie = await waitFor(() => $("[aria-labelledby=pie-title] .chart[data-series]"), "the spending chart");
-const [slices] = JSON.parse(pie.dataset.series);
+const [slices] = await drawnSeries("[aria-labelledby=pie-title]", "the spending chart");
 const sliced = slices.labels.map((name, i) => [name, shownColor(slices.colors[i])]);
 check(sliced.length === 4 && sliced.every(([name, color]) => color === afterPick.get(name)),
   "the chart's slices in the swatches' colours: " + JSON.stringify(sliced));

@@ -12,8 +12,7 @@ check(moved.length === 0, "colours moved through the restart: " + moved.join(", 
 $("section[aria-labelledby=cat-list-title]").scrollIntoView();
 await snap("categories-after-restart");
 await openTab("dashboard");
-const pie = await waitFor(() => $("[aria-labelledby=pie-title] .chart[data-series]"), "the spending chart");
-const [slices] = JSON.parse(pie.dataset.series);
+const [slices] = await drawnSeries("[aria-labelledby=pie-title]", "the spending chart");
 const sliced = slices.labels.map((name, i) => [name, shownColor(slices.colors[i])]);
 check(sliced.length > 0 && sliced.every(([name, color]) => color === now.get(name)), "the chart's slices in the swatches' colours: " + JSON.stringify(sliced));
 await snap("dashboard-after-restart");
