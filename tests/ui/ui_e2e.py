@@ -52,6 +52,7 @@ SCENARIOS = {
     "notices": [(theme, ["notices.js"]) for theme in CHOSEN_THEMES],
     "recurring": [(theme, ["recurring_by_hand.js", "recurring_by_hand_restart.js"]) for theme in CHOSEN_THEMES],
     "reset": [(theme, ["reset_from_recovery.js"]) for theme in CHOSEN_THEMES],
+    "colours": [(theme, ["category_colours.js", "category_colours_restart.js"]) for theme in CHOSEN_THEMES],
 }
 # Scenarios whose data folder holds a plain (unencrypted) database before the program starts.
 PLAIN_DATABASE = {"migration"}

@@ -248,6 +248,12 @@ async function resizeWindow(name) {
   await settle();
 }
 
+// What the chart inside `selector` drew, once it has drawn: its box stands, with nothing told
+// yet, from the moment the data comes until the first drawing.
+async function drawnSeries(selector, what) {
+  return JSON.parse(await waitFor(() => $(`${selector} .chart[data-series]`)?.dataset.series, what));
+}
+
 // The language, chosen in the settings as the user chooses it.
 async function chooseLanguage(code) {
   await openSettings("general");

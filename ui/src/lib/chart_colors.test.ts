@@ -36,9 +36,6 @@ describe("chart colours", () => {
     expect(fromRing.every((c) => ring.includes(c!) && c !== ring[3])).toBe(true);
     expect(new Set(fromRing).size).toBe(2);
     expect(categoryColor("Freizeit", colors)).toBe(colors.get("Freizeit"));
-    // One the list does not hold yet keeps a colour of the ring, the same each time.
-    expect(ring).toContain(categoryColor("Neu", colors));
-    expect(categoryColor("Neu", colors)).toBe(categoryColor("Neu", new Map()));
   });
 
   // The list puts the most booked first: a booking that moves a category up or down the list
@@ -55,5 +52,47 @@ describe("chart colours", () => {
   it("gives the first categories colours of their own", () => {
     const names = Array.from({ length: ring.length }, (_, i) => ({ name: `K${i}`, color: "" }));
     expect(new Set(categoryColors(names).values()).size).toBe(ring.length);
+  });
+
+  describe("a colour once given", () => {
+    const uncolored = (names: string[]) => names.map((name) => ({ name, color: "" }));
+    const four = ["Freizeit", "Gesundheit", "Lebensmittel", "Nebenkosten"];
+    const before = categoryColors(uncolored(four));
+    const student = ["Lebensmittel", "Miete", "Studium", "Bücher", "BAföG", "Nebenjob", "Mobilität", "Handy", "Freizeit", "Sonstiges"];
+
+    // Each change lists the names after it; the colours given before are handed in again.
+    it.each([
+      ["a template", [...new Set([...four, ...student])]],
+      ["one added by the form", [...four, "Handy"]],
+      ["a booking under a new name, first in the list", ["BAföG", ...four]],
+      ["another one deleted", four.filter((n) => n !== "Gesundheit")],
+      ["another one renamed", [...four.filter((n) => n !== "Freizeit"), "Ausgehen"]],
+    ])("stays after %s", (_change, names) => {
+      const after = categoryColors(uncolored(names), before);
+      const kept = names.filter((n) => before.has(n));
+      expect(Object.fromEntries(kept.map((n) => [n, after.get(n)]))).toEqual(Object.fromEntries(kept.map((n) => [n, before.get(n)])));
+      // While the ring has room, a new one takes a colour no other category has.
+      const added = names.filter((n) => !before.has(n)).map((n) => after.get(n)!);
+      const free = ring.filter((c) => !kept.some((n) => after.get(n) === c));
+      expect(added.slice(0, free.length).every((c) => free.includes(c))).toBe(true);
+      expect(new Set(added.slice(0, free.length)).size).toBe(Math.min(added.length, free.length));
+    });
+
+    it("gives way to the colour the user picks, which frees it for the next category", () => {
+      const picked = categoryColors([{ name: "Gesundheit", color: "#123456" }, ...uncolored(["Freizeit", "Lebensmittel", "Nebenkosten", "Handy"])], before);
+      expect(picked.get("Gesundheit")).toBe("#123456");
+      expect(picked.get("Handy")).toBe(before.get("Gesundheit"));
+    });
+
+    // The dashboard draws a category booked since the list was read before the list knows it.
+    it.each([
+      ["while the ring has room", four],
+      ["once every colour is taken", Array.from({ length: ring.length }, (_, i) => `K${i}`)],
+    ])("is the one a name not listed yet is drawn in, %s", (_when, names) => {
+      const colors = categoryColors(uncolored(names));
+      for (const name of ["Handy", "BAföG", "Urlaub"]) {
+        expect(categoryColor(name, colors)).toBe(categoryColors(uncolored([...names, name]), colors).get(name));
+      }
+    });
   });
 });

@@ -1,7 +1,7 @@
 // Colours for charts. A series is drawn in one of the theme's own colours or in a colour of the
 // ring, each of which stands out from the panel behind the chart in every theme (a contrast of
 // 3:1 at least). A category has one colour everywhere, in the charts, the table and its dialog:
-// its own where it has one, else a colour of the ring that goes by its name.
+// the one the user picked, else the ring's colour it was given when it first came.
 import { palettes, type Palette } from "./theme";
 
 // Mid tones: dark enough for the white panel, light enough for the dark ones.
@@ -32,26 +32,48 @@ function ringSlot(name: string): number {
   return hash % ring.length;
 }
 
-// Every category's colour, from the list the native side gives (the same list on every screen).
-// The list comes with the most booked first, so a colour for a place in it would pass to another
-// category as bookings come and go. Each category without a colour of its own takes the ring's
-// colour its name points to, or the next one no other category has; names are served in the
-// order of their letters, whatever the language, so the same names always get the same colours.
-export function categoryColors(categories: readonly ColoredCategory[]): Map<string, string> {
+// The places of the ring that no colour of `taken` holds.
+function freeSlots(taken: Iterable<string>): Set<number> {
   const free = new Set(ring.keys());
-  for (const c of categories) free.delete(ring.indexOf(c.color.toLowerCase()));
-  const fromRing = new Map<string, string>();
-  const names = categories.filter((c) => !c.color).map((c) => c.name).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  for (const name of names) {
-    const slot = ringSlot(name);
-    const next = Array.from({ length: ring.length }, (_, k) => (slot + k) % ring.length).find((i) => free.has(i));
-    if (next !== undefined) free.delete(next);
-    fromRing.set(name, ring[next ?? slot]);
-  }
-  return new Map(categories.map((c) => [c.name, c.color || fromRing.get(c.name)!]));
+  for (const color of taken) free.delete(ring.indexOf(color.toLowerCase()));
+  return free;
 }
 
-// A name the list does not know yet (booked since it was read) still keeps one colour.
+// The ring's place for a name: the one its name points to, or the next free one after it; once
+// every place is taken, names share colours again.
+function slotFor(name: string, free: ReadonlySet<number>): number {
+  const slot = ringSlot(name);
+  return Array.from({ length: ring.length }, (_, k) => (slot + k) % ring.length).find((i) => free.has(i)) ?? slot;
+}
+
+// Every category's colour, from the list the native side gives (the same list on every screen)
+// and the colours given before (`given`, by name, kept by the caller): the colour the user picked,
+// else the one it was given. Each one without either takes the ring's colour its name points to,
+// or the next one no other category has, so that no colour moves from one category to another
+// as categories come and go. Names are served in the order of their letters, whatever the
+// language: the same names get the same colours, also in the order the list comes in (the most
+// booked first).
+export function categoryColors(
+  categories: readonly ColoredCategory[],
+  given: ReadonlyMap<string, string> = new Map(),
+): Map<string, string> {
+  const shown = new Map<string, string>();
+  for (const c of categories) {
+    const color = c.color || given.get(c.name);
+    if (color) shown.set(c.name, color);
+  }
+  const free = freeSlots(shown.values());
+  const names = categories.filter((c) => !shown.has(c.name)).map((c) => c.name).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  for (const name of names) {
+    const slot = slotFor(name, free);
+    free.delete(slot);
+    shown.set(name, ring[slot]);
+  }
+  return new Map(categories.map((c) => [c.name, shown.get(c.name)!]));
+}
+
+// A name the list does not know yet (booked since it was read) is drawn in the colour it will
+// be given once the list holds it: the first free one from the place its name points to.
 export function categoryColor(name: string, colors: ReadonlyMap<string, string>): string {
-  return colors.get(name) ?? ring[ringSlot(name)];
+  return colors.get(name) ?? ring[slotFor(name, freeSlots(colors.values()))];
 }

@@ -30,7 +30,9 @@ export const tabIds = [
 export type TabId = (typeof tabIds)[number];
 
 // Keys of the settings table that the front end owns.
-export const settingKeys = { language: "language", theme: "theme", assistant: "ai_enabled" } as const;
+export const settingKeys = {
+  language: "language", theme: "theme", assistant: "ai_enabled", categoryColors: "category_colors",
+} as const;
 
 export const session = $state({
   phase: "loading" as Phase,
