@@ -158,7 +158,8 @@ check((await budgetOf("Freizeit")) === 150, "category budget stored");
 check((await colorOf("Freizeit")) === "", "a budget alone sets no colour");
 // The dashboard draws each category in the colour of its swatch.
 await openTab("dashboard");
-const pie = await waitFor(() => $("[aria-labelledby=pie-title] .chart[data-series]"), "the spending chart");
+// The chart's box stands before the chart is drawn, with nothing told yet.
+const pie = await waitFor(() => $("[aria-labelledby=pie-title] .chart[data-series]:not([data-series=''])"), "the spending chart");
 const [slices] = JSON.parse(pie.dataset.series);
 const sliced = slices.labels.map((name, i) => [name, shownColor(slices.colors[i])]).filter(([name]) => swatches.has(name));
 check(sliced.length >= 3 && sliced.every(([name, color]) => color === swatches.get(name)),
