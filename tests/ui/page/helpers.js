@@ -469,12 +469,13 @@ function underQuickEntry() {
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const parent = node.parentElement;
     if (!node.data.trim() || quick.contains(parent) || parent.closest(".sr-only, option")) continue;
-    if (getComputedStyle(parent).visibility === "hidden") continue;
     range.selectNodeContents(node);
-    if ([...range.getClientRects()].some((r) => meets(visiblePart(r, parent)))) found.add(`“${node.data.trim().slice(0, 30)}”`);
+    // Where the box itself is apart, what its scroll areas leave of it is too.
+    const shown = [...range.getClientRects()].some((r) => meets(r) && meets(visiblePart(r, parent)));
+    if (shown && getComputedStyle(parent).visibility !== "hidden") found.add(`“${node.data.trim().slice(0, 30)}”`);
   }
   for (const e of document.querySelectorAll("button, input, select, textarea, a[href], [role=tab], [role=switch], canvas, img")) {
-    if (quick.contains(e) || !shownOnScreen(e)) continue;
+    if (quick.contains(e) || !meets(e.getBoundingClientRect()) || !shownOnScreen(e)) continue;
     if (!meets(visiblePart(e.getBoundingClientRect(), e.parentElement))) continue;
     found.add(e.tagName === "CANVAS" ? `the chart “${e.closest("[aria-label]")?.getAttribute("aria-label")}”` : describeElement(e));
   }
@@ -482,16 +483,20 @@ function underQuickEntry() {
 }
 
 // Nothing lies under the quick-entry button, with the screen at rest and scrolled to its end.
-// Behind an open dialog nothing can be reached, the button included.
+// Behind an open dialog nothing can be reached, the button included. The boxes are read anew
+// after a scroll; the frames only let it paint.
 async function checkQuickEntryClear(name) {
   if (!$(".quick") || $("dialog[open]")) return;
   const main = $("main");
+  const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   for (const [where, top] of [["at rest", 0], ["scrolled to the end", main.scrollHeight]]) {
-    main.scrollTop = top;
-    await settle();
+    if (main.scrollTop !== Math.min(top, main.scrollHeight - main.clientHeight)) {
+      main.scrollTop = top;
+      await frames();
+    }
     const under = underQuickEntry();
     check(under.length === 0, `${name}: under the quick-entry button ${where}: ${under.join(" | ")}`);
   }
   main.scrollTop = 0;
-  await settle();
+  await frames();
 }
