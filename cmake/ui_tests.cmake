@@ -23,7 +23,7 @@ if(MORVANE_BUILD_GTK AND TARGET morvane_gtk_probe)
   find_program(MORVANE_XVFB Xvfb)
   if(MORVANE_XVFB)
     foreach(scenario security keyboard persistence finance large migration profiles tabs restart rules layout
-                     layout_minimum texts notices recurring reset colours)
+                     layout_minimum texts controls notices recurring reset colours)
       add_test(NAME ui.e2e.${scenario}
                COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/../tests/ui/ui_e2e.py"
                        "$<TARGET_FILE:morvane_gtk_probe>" "$<TARGET_FILE:morvane_notification_recorder>"

@@ -49,6 +49,7 @@ SCENARIOS = {
     "layout": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
     "layout_minimum": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
     "texts": [(theme, ["counts_and_long_texts.js"]) for theme in CHOSEN_THEMES],
+    "controls": [(theme, ["themed_controls.js"]) for theme in CHOSEN_THEMES],
     "notices": [(theme, ["notices.js"]) for theme in CHOSEN_THEMES],
     "recurring": [(theme, ["recurring_by_hand.js", "recurring_by_hand_restart.js"]) for theme in CHOSEN_THEMES],
     "reset": [(theme, ["reset_from_recovery.js"]) for theme in CHOSEN_THEMES],

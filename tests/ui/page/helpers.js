@@ -379,6 +379,18 @@ function splitWords(root = document) {
   return [...new Set(found)];
 }
 
+// The part of a box that the scroll areas from `inside` outwards leave in view; null when none.
+function visiblePart(rect, inside) {
+  let box = { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom };
+  for (let a = inside; a; a = a.parentElement) {
+    if (getComputedStyle(a).overflow === "visible") continue;
+    const c = a.getBoundingClientRect();
+    box = { left: Math.max(box.left, c.left), top: Math.max(box.top, c.top), right: Math.min(box.right, c.right),
+      bottom: Math.min(box.bottom, c.bottom) };
+  }
+  return box.right > box.left && box.bottom > box.top ? box : null;
+}
+
 // Visible controls that overlap or come closer than `gap` pixels, and drop-downs whose chosen
 // entry runs under their drawn arrow. Within an open dialog only its own controls count; a
 // control that floats (fixed or sticky) over a scrolling area is not laid out beside the others.
@@ -391,23 +403,11 @@ function crowdedControls(root = document, gap = 2) {
     }
     return null;
   };
-  // The part of a control that its scroll areas leave in view.
-  const visibleRect = (e) => {
-    let r = e.getBoundingClientRect();
-    let box = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-    for (let a = e.parentElement; a; a = a.parentElement) {
-      if (getComputedStyle(a).overflow === "visible") continue;
-      const c = a.getBoundingClientRect();
-      box = { left: Math.max(box.left, c.left), top: Math.max(box.top, c.top), right: Math.min(box.right, c.right),
-        bottom: Math.min(box.bottom, c.bottom) };
-    }
-    return box.right > box.left && box.bottom > box.top ? box : null;
-  };
   const controls = [];
   for (const e of scope.querySelectorAll("button, input, select, textarea, a[href], [role=tab], [role=switch]")) {
     if (!shownOnScreen(e) || e.type === "hidden" || e.closest(".sr-only")) continue;
     if (!dialog && e.closest("dialog")) continue;
-    const box = visibleRect(e);
+    const box = visiblePart(e.getBoundingClientRect(), e.parentElement);
     if (box) controls.push({ e, box, floating: floating(e) });
   }
   const found = [];
@@ -462,4 +462,47 @@ function foreignMinusSigns(root = document.body) {
     }
   }
   return [...found];
+}
+
+// Text, controls and charts in view whose visible part meets the quick-entry button's box.
+function underQuickEntry() {
+  const quick = $(".quick");
+  const q = quick.getBoundingClientRect();
+  const meets = (r) => r && r.right > q.left && r.left < q.right && r.bottom > q.top && r.top < q.bottom;
+  const found = new Set();
+  const range = document.createRange();
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const parent = node.parentElement;
+    if (!node.data.trim() || quick.contains(parent) || parent.closest(".sr-only, option")) continue;
+    range.selectNodeContents(node);
+    // Where the box itself is apart, what its scroll areas leave of it is too.
+    const shown = [...range.getClientRects()].some((r) => meets(r) && meets(visiblePart(r, parent)));
+    if (shown && getComputedStyle(parent).visibility !== "hidden") found.add(`“${node.data.trim().slice(0, 30)}”`);
+  }
+  for (const e of document.querySelectorAll("button, input, select, textarea, a[href], [role=tab], [role=switch], canvas, img")) {
+    if (quick.contains(e) || !meets(e.getBoundingClientRect()) || !shownOnScreen(e)) continue;
+    if (!meets(visiblePart(e.getBoundingClientRect(), e.parentElement))) continue;
+    found.add(e.tagName === "CANVAS" ? `the chart “${e.closest("[aria-label]")?.getAttribute("aria-label")}”` : describeElement(e));
+  }
+  return [...found];
+}
+
+// Nothing lies under the quick-entry button, with the screen at rest and scrolled to its end.
+// Behind an open dialog nothing can be reached, the button included. The boxes are read anew
+// after a scroll; the frames only let it paint.
+async function checkQuickEntryClear(name) {
+  if (!$(".quick") || $("dialog[open]")) return;
+  const main = $("main");
+  const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  for (const [where, top] of [["at rest", 0], ["scrolled to the end", main.scrollHeight]]) {
+    if (main.scrollTop !== Math.min(top, main.scrollHeight - main.clientHeight)) {
+      main.scrollTop = top;
+      await frames();
+    }
+    const under = underQuickEntry();
+    check(under.length === 0, `${name}: under the quick-entry button ${where}: ${under.join(" | ")}`);
+  }
+  main.scrollTop = 0;
+  await frames();
 }

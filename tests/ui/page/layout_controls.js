@@ -1,9 +1,9 @@
 // Every screen and the dialogs with many fields, at the window's default size or (the run
 // "layout_minimum") its smallest, in German and English: no screen scrolls sideways, no control
 // cuts its own text, no two controls touch, no word of ordinary length breaks inside its cell,
-// every amount has the language's own minus sign, every sidebar entry stays on one line; the
-// German month field names German months; the backups panel shows its folder. A picture of each
-// screen in each language.
+// every amount has the language's own minus sign, every sidebar entry stays on one line, nothing
+// lies under the quick-entry button at rest or scrolled to the end; the German month field names
+// German months; the backups panel shows its folder. A picture of each screen in each language.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -50,6 +50,7 @@ async function look(name) {
   check(!percent.test(shownText()), `${name}: a percentage in another language's form: ${(shownText().match(/\S*\d\s?%/) || [])[0]}`);
   // English says "transaction" where German says "Buchung".
   if (document.documentElement.lang === "en") check(!/\bbookings?\b/i.test(shownText()), `${name}: “booking” in English: ${(shownText().match(/[^.]*\bbookings?\b[^.]*/i) || [])[0]}`);
+  await checkQuickEntryClear(name);
   await snap(name);
 }
 
