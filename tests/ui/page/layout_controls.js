@@ -48,8 +48,9 @@ async function look(name) {
   // A percentage as the language writes it: "20 %" in German, "20%" in English.
   const percent = document.documentElement.lang === "en" ? /\d\s%/ : /\d%/;
   check(!percent.test(shownText()), `${name}: a percentage in another language's form: ${(shownText().match(/\S*\d\s?%/) || [])[0]}`);
-  // English says "transaction" where German says "Buchung".
-  if (document.documentElement.lang === "en") check(!/\bbookings?\b/i.test(shownText()), `${name}: “booking” in English: ${(shownText().match(/[^.]*\bbookings?\b[^.]*/i) || [])[0]}`);
+  // English speaks of transactions where German says "Buchung" or "buchen".
+  const booking = /\bbook(s|ed|ing|ings)?\b/i;
+  if (document.documentElement.lang === "en") check(!booking.test(shownText()), `${name}: “book” in English: ${(shownText().match(/[^.]*\bbook(s|ed|ing|ings)?\b[^.]*/i) || [])[0]}`);
   await checkQuickEntryClear(name);
   await snap(name);
 }
@@ -87,6 +88,11 @@ for (const language of ["de", "en"]) {
   await waitFor(() => $("main tbody tr[aria-rowindex]"), "the bookings");
   await look(at("transactions"));
   await inDialog(at("transaction-dialog"), () => click(byText("main button", language === "de" ? "+ Transaktion hinzufügen" : "+ Add Transaction"), "add transaction"));
+  await inDialog(at("quick-entry"), async () => {
+    click($(".quick"), "the quick-entry button");
+    fill(await waitFor(() => $("#quick-line"), "quick entry"), language === "de" ? "12,50 Bäcker" : "12.50 Bakery");
+    await waitFor(() => $("[data-screen=quick-entry] .preview"), "the quick entry's preview");
+  });
   answerDialog("pick " + statement);
   click($("[data-action=import-pdf]"), "import the statement");
   await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") && !$("[data-screen=import-review] [aria-live=polite].muted"),
