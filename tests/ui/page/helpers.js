@@ -65,6 +65,21 @@ function shownColor(color) {
   return shown;
 }
 
+// A colour as its red, green and blue, whatever form it was given in.
+function rgbOf(color) {
+  return shownColor(color).match(/[\d.]+/g).slice(0, 3).map(Number);
+}
+
+// The contrast of two colours ([r, g, b]) as the accessibility guidelines reckon it: 1 to 21.
+function contrast(a, b) {
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 function keyboardGaps() {
   return $$("button, input, select, textarea, a[href], [role=tab], [role=switch]")
     .filter((e) => !e.disabled && e.offsetParent !== null && e.tabIndex < 0)

@@ -9,23 +9,7 @@ await keepRecoveryKey();
 
 // What a chart drew stands on its box (Chart.svelte): each series' colours, its line's shape and
 // the height of its highest and lowest point.
-const drawnSeries = (chart) => JSON.parse(chart.dataset.series || "[]");
-function rgbOf(color) {
-  const probe = document.createElement("i");
-  probe.style.color = color;
-  document.body.append(probe);
-  const [r, g, b] = getComputedStyle(probe).color.match(/[\d.]+/g).map(Number);
-  probe.remove();
-  return [r, g, b];
-}
-const luminance = (rgb) => {
-  const [r, g, b] = rgb.map((c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-};
-const contrast = (a, b) => {
-  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
-};
+const seriesOf = (chart) => JSON.parse(chart.dataset.series || "[]");
 
 // The pixels of a line's own colour in the plot: found, and none above its highest point or
 // below its lowest (more than the line's and the points' own thickness).
@@ -59,9 +43,9 @@ async function checkCharts(name) {
   for (const chart of charts) {
     const label = chart.getAttribute("aria-label");
     const ground = rgbOf(getComputedStyle(chart.closest(".panel")).backgroundColor);
-    const lines = drawnSeries(chart).filter((s) => s.kind === "line");
+    const lines = seriesOf(chart).filter((s) => s.kind === "line");
     let seen = 0;
-    for (const s of drawnSeries(chart)) {
+    for (const s of seriesOf(chart)) {
       for (const color of new Set(s.colors)) {
         const ratio = contrast(rgbOf(color), ground);
         check(ratio >= 3, `${name}: ${label}: a series in ${color} at ${ratio.toFixed(2)}:1 against the chart's background`);

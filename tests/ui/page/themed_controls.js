@@ -6,23 +6,15 @@ await setupDatabase("Sicher123");
 await keepRecoveryKey();
 
 const rootColor = (name) => shownColor(getComputedStyle(document.documentElement).getPropertyValue(name).trim());
-const rgb = (color) => color.match(/\d+/g).slice(0, 3).map(Number);
 const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-function luminance([r, g, b]) {
-  const linear = (c) => (c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-}
-const contrast = (a, b) => {
-  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
-};
+
 // The colour a control stands on: its nearest ancestor's own background.
 function panelColor(e) {
   for (let a = e.parentElement; a; a = a.parentElement) {
     const bg = getComputedStyle(a).backgroundColor;
-    if (!/^rgba\(.*, 0\)$|^transparent$/.test(bg)) return rgb(bg);
+    if (!/^rgba\(.*, 0\)$|^transparent$/.test(bg)) return rgbOf(bg);
   }
-  return rgb(rootColor("--bg"));
+  return rgbOf(rootColor("--bg"));
 }
 
 // A picture of the window, and a reader of the pixels in an element's box grown by `grow` pixels
@@ -53,7 +45,7 @@ const near = (pixels, color) => pixels.filter((p) => distance(p.c, color) <= 16)
 // an edge of at least 3:1 against its panel.
 function checkControl(name, pixelsOf, e) {
   const { pixels, w, h } = pixelsOf(e);
-  const accent = rgb(rootColor("--accent"));
+  const accent = rgbOf(rootColor("--accent"));
   const what = `${name}: the ${e.checked ? "chosen" : "unchosen"} ${e.type}${e.value === "on" ? "" : " " + e.value}`;
   if (e.checked) {
     const share = near(pixels, accent) / pixels.length;
@@ -61,7 +53,7 @@ function checkControl(name, pixelsOf, e) {
     return;
   }
   const middle = pixels.filter((p) => Math.abs(p.x - (w - 1) / 2) <= 2 && Math.abs(p.y - (h - 1) / 2) <= 2);
-  const fill = rgb(rootColor("--bg"));
+  const fill = rgbOf(rootColor("--bg"));
   const foreign = middle.filter((p) => distance(p.c, fill) > 16);
   check(foreign.length === 0, `${what} is filled with the fields' colour ${fill}, not ${foreign.slice(0, 3).map((p) => p.c).join(" / ")}`);
   const panel = panelColor(e);
@@ -74,7 +66,7 @@ function focusRing(pixelsOf, e) {
   const grow = 5;
   const { pixels, w, h } = pixelsOf(e, grow);
   const outside = pixels.filter((p) => p.x < grow - 1 || p.y < grow - 1 || p.x > w - grow || p.y > h - grow);
-  return near(outside, rgb(rootColor("--focus")));
+  return near(outside, rgbOf(rootColor("--focus")));
 }
 
 await openSettings("general");
