@@ -7,6 +7,32 @@
 namespace morvane::finance {
 namespace {
 
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// "_x" and four hexadecimal digits and "_" at `i`: what a reader decodes into one character.
+bool escape_at(std::string_view text, size_t i) {
+  if (text.size() - i < 7 || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') return false;
+  for (size_t d = i + 2; d < i + 6; ++d) {
+    if (!is_hex_digit(text[d])) return false;
+  }
+  return true;
+}
+
+std::string without_control_characters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c >= 0x20 || c == '\t' || c == '\n') {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 CommandError writer_error(const XlsxwriterLibrary& lxw, lxw_error error) { return CommandError{lxw.strerror(error)}; }
 
 // The workbook until it is saved; freed unsaved on any failure before that.
@@ -36,6 +62,11 @@ class Workbook {
 // than the sizes of the lists, so the bounds are checked before any narrowing).
 bool in_sheet(size_t row, size_t col) { return row < LXW_ROW_MAX && col < LXW_COL_MAX; }
 
+lxw_error write_text(const XlsxwriterLibrary& lxw, lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
+                     std::string_view text, lxw_format* format) {
+  return lxw.write_string(sheet, row, col, xlsx_cell_text(text).c_str(), format);
+}
+
 lxw_error write_cell(const XlsxwriterLibrary& lxw, lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
                      const nlohmann::json& value, lxw_format* number_format) {
   switch (value.type()) {
@@ -49,13 +80,24 @@ lxw_error write_cell(const XlsxwriterLibrary& lxw, lxw_worksheet* sheet, lxw_row
     case nlohmann::json::value_t::number_float:
       return lxw.write_number(sheet, row, col, value.get<double>(), number_format);
     case nlohmann::json::value_t::string:
-      return lxw.write_string(sheet, row, col, value.get_ref<const std::string&>().c_str(), nullptr);
+      return write_text(lxw, sheet, row, col, value.get_ref<const std::string&>(), nullptr);
     default:
-      return lxw.write_string(sheet, row, col, json::value_text(value).c_str(), nullptr);
+      return write_text(lxw, sheet, row, col, json::value_text(value), nullptr);
   }
 }
 
 }  // namespace
+
+std::string xlsx_cell_text(std::string_view text) {
+  const std::string clean = without_control_characters(text);
+  std::string out;
+  out.reserve(clean.size());
+  for (size_t i = 0; i < clean.size(); ++i) {
+    if (escape_at(clean, i)) out += "_x005F";
+    out += clean[i];
+  }
+  return out;
+}
 
 Result<uint64_t> export_xlsx(const std::string& path, const std::string& sheet, const std::vector<std::string>& headers,
                              const std::vector<std::vector<nlohmann::json>>& rows, const std::vector<double>& widths) {
@@ -82,7 +124,7 @@ Result<uint64_t> export_xlsx(const std::string& path, const std::string& sheet, 
 
   for (size_t col = 0; col < headers.size(); ++col) {
     if (!in_sheet(0, col)) return writer_error(lxw, LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-    if (lxw_error e = lxw.write_string(ws, 0, static_cast<lxw_col_t>(col), headers[col].c_str(), header_format))
+    if (lxw_error e = write_text(lxw, ws, 0, static_cast<lxw_col_t>(col), headers[col], header_format))
       return writer_error(lxw, e);
   }
   for (size_t r = 0; r < rows.size(); ++r) {

@@ -35,7 +35,8 @@ const AmountCase kAmountCases[] = {
     {"exact_half_rounds_to_even", 0.125, "in", "0,12"},
     {"nearest_to_the_stored_double", 0.135, "in", "0,14"},  // 0.135 is stored a little above
     {"only_exactly_out_gets_a_sign", 5, "OUT", "5,00"},
-    {"stored_sign_stays", -5, "out", "--5,00"},
+    {"stored_negative_out_is_signed_once", -42.5, "out", "42,50"},
+    {"stored_negative_in_keeps_its_sign", -7.25, "in", "-7,25"},
     {"no_thousands_separator", 1234567.891, "in", "1234567,89"},
     {"zero", 0, "in", "0,00"},
 };
@@ -61,8 +62,18 @@ const FieldCase kFieldCases[] = {
     {"minus_and_at_are_quoted", tx("2024-03-01", "-Storno", "@Bar", 1, "in"), "2024-03-01;'-Storno;'@Bar;1,00;in\n"},
     {"prefix_later_in_the_text_stays", tx("2024-03-01", "A=B", "c+d", 1, "in"), "2024-03-01;A=B;c+d;1,00;in\n"},
     {"every_field_keeps_one_line", tx("2024;03\n01", "d", "c", 1, "in\n"), "2024 03 01;d;c;1,00;in \n"},
-    {"other_text_is_unchanged", tx("2024-03-01", "Café \"Zur Post\"\t€", "Essen", 9.99, "out"),
-     "2024-03-01;Café \"Zur Post\"\t€;Essen;-9,99;out\n"},
+    {"other_text_is_unchanged", tx("2024-03-01", "Café 'Zur Post'\t€", "Essen", 9.99, "out"),
+     "2024-03-01;Café 'Zur Post'\t€;Essen;-9,99;out\n"},
+    {"leading_quote_is_quoted", tx("2024-03-01", "\"offenes Zitat", "Essen", 1, "in"),
+     "2024-03-01;\"\"\"offenes Zitat\";Essen;1,00;in\n"},
+    {"inner_quotes_are_doubled", tx("2024-03-01", "d", "Café \"Zur Post\"", 1, "in"),
+     "2024-03-01;d;\"Café \"\"Zur Post\"\"\";1,00;in\n"},
+    {"formula_mark_goes_inside_the_quotes", tx("2024-03-01", "=A1&\"x\"", "c", 1, "in"),
+     "2024-03-01;\"'=A1&\"\"x\"\"\";c;1,00;in\n"},
+    {"quoted_text_still_keeps_one_line", tx("2024-03-01", "\"a;b\nc\"", "c", 1, "in"),
+     "2024-03-01;\"\"\"a b c\"\"\";c;1,00;in\n"},
+    {"date_and_type_are_quoted_alike", tx("2024\"03", "d", "c", 1, "\"out\""),
+     "\"2024\"\"03\";d;c;1,00;\"\"\"out\"\"\"\n"},
 };
 
 class CsvLine : public testing::TestWithParam<FieldCase> {};

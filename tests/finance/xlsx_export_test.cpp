@@ -34,6 +34,29 @@ TEST(ExportXlsx, WritesTheWorkbookAndCountsRows) {
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
+struct TextCase {
+  const char* name;
+  std::string sent;
+  const char* stored;
+};
+
+const TextCase kTextCases[] = {
+    {"crlf_and_lone_cr_become_lf", "Zeile eins\r\nZeile zwei\rZeile drei\r", "Zeile eins\nZeile zwei\nZeile drei\n"},
+    {"cr_cr_lf_is_two_line_breaks", "a\r\r\nb", "a\n\nb"},
+    {"other_control_characters_are_dropped", "\vSteuerzeichen\a\x1f\x01", "Steuerzeichen"},
+    {"a_nul_drops_and_the_rest_stays", std::string("vor\0nach", 8), "vornach"},
+    {"tab_lf_and_del_stay", "a\tb\nc\x7f", "a\tb\nc\x7f"},
+    {"an_escape_of_the_text_is_escaped", "_x000D_ und _x005f_", "_x005F_x000D_ und _x005F_x005f_"},
+    {"an_escape_made_by_a_dropped_character_is_escaped", "_x00\a0D_", "_x005F_x000D_"},
+    {"near_escapes_stay", "_x00D_ _X000D_ _x000G_ x000D_ _x000D", "_x00D_ _X000D_ _x000G_ x000D_ _x000D"},
+    {"other_text_is_unchanged", "Café \"Zur Post\" ; € 💶", "Café \"Zur Post\" ; € 💶"},
+};
+
+class XlsxText : public testing::TestWithParam<TextCase> {};
+TEST_P(XlsxText, MatchesTable) { EXPECT_EQ(xlsx_cell_text(GetParam().sent), GetParam().stored); }
+INSTANTIATE_TEST_SUITE_P(All, XlsxText, testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ExportXlsx, EmptyTablesStillMakeAFile) {
   TempDir dir;
   auto path = (dir / "leer.xlsx").string();

@@ -4,19 +4,51 @@
 import sys
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
+import csv
 import json
 import os
 import re
 import zipfile
+import xml.etree.ElementTree as ET
 
 from finance_support import LOCKED, UTC_TIMESTAMP, FinanceCase, main, tx
 
 BOM_AND_HEADER = b"\xef\xbb\xbfDatum;Beschreibung;Kategorie;Betrag;Typ\n"
+SHEET_NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+XLSX_ESCAPE = re.compile(r"_x([0-9A-Fa-f]{4})_")
 
 
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def read_csv(path):
+    """The rows as a CSV reader set for ";" gives them, refusing anything malformed."""
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        return list(csv.reader(f, delimiter=";", strict=True))
+
+
+def sheet_strings(path):
+    """The texts of the first worksheet by cell reference, as stored: each "_xHHHH_" left in."""
+    with zipfile.ZipFile(path) as book:
+        shared = [
+            "".join(t.text or "" for t in si.iter("{%s}t" % SHEET_NS["m"]))
+            for si in ET.fromstring(book.read("xl/sharedStrings.xml")).findall("m:si", SHEET_NS)
+        ]
+        sheet = ET.fromstring(book.read("xl/worksheets/sheet1.xml"))
+    return {c.get("r"): shared[int(c.find("m:v", SHEET_NS).text)]
+            for c in sheet.iter("{%s}c" % SHEET_NS["m"]) if c.get("t") == "s"}
+
+
+def decoding_reader(stored):
+    """What a reader that decodes the format's escapes shows: "_xHHHH_" is the character U+HHHH."""
+    return XLSX_ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), stored)
+
+
+def literal_reader(stored):
+    """What a reader that knows only the escaped underscore shows: every other escape as it stands."""
+    return stored.replace("_x005F_", "_")
 
 
 class Exports(FinanceCase):
@@ -38,9 +70,9 @@ class Exports(FinanceCase):
         self.assertEqual(read_bytes(path).decode("utf-8"), BOM_AND_HEADER.decode("utf-8") +
                          "2024-03-01;Zinsen;Bank;0,12;in\n"
                          "2024-02-02;Zeile  eins zwei drei;'-Minus;2,00;in\n"
-                         "2024-02-01;'=HYPERLINK(\"x\");'@Tabelle;-1,00;out\n"
+                         "2024-02-01;\"'=HYPERLINK(\"\"x\"\")\";'@Tabelle;-1,00;out\n"
                          "2024-01-05;Miete  Januar;Wohnen;-1234,50;out\n"
-                         "2024-01-01;'+49 Telefon;Telefon;--5,00;out\n")
+                         "2024-01-01;'+49 Telefon;Telefon;5,00;out\n")
 
         missing = os.path.join(c.root, "fehlt", "export.csv")
         self.assertEqual(c.err("export_csv", {"path": missing}),
@@ -51,6 +83,29 @@ class Exports(FinanceCase):
         c.ok("db_lock")
         self.assertEqual(c.err("export_csv", {"path": path}), LOCKED)
         self.assertTrue(read_bytes(path).startswith(BOM_AND_HEADER), "a refused export leaves the file")
+        self.assertEqual(c.finish(), 0)
+
+    def test_csv_reads_back_in_a_csv_reader(self):
+        c = self.unlocked()
+        path = os.path.join(c.root, "export.csv")
+        stored = [
+            tx("2024-03-05", "\"offenes Zitat", 42.5, category="Bar"),
+            tx("2024-03-04", "Sagte \"Hallo\"", -42.5, category="Geschenk \"Oma\""),
+            tx("2024-03-03", "Ende\"", -7.25, "in", "Rückbuchung"),
+            tx("2024-03-02", "\"\"", 3, "in", "\""),
+            tx("2024-03-01", "Café 'Zur Post'", 0.5, category="Essen"),
+        ]
+        for record in stored:
+            c.ok("add_tx", {"tx": record})
+        self.assertEqual(c.call("export_csv", {"path": path}).raw, str(len(stored)))
+
+        header, *rows = read_csv(path)
+        self.assertEqual(header, ["Datum", "Beschreibung", "Kategorie", "Betrag", "Typ"])
+        self.assertEqual([row[:3] + row[4:] for row in rows],
+                         [[r["date"], r["desc"], r["category"], r["type"]] for r in stored])
+        # A spreadsheet with German settings reads "," as the decimal mark.
+        self.assertEqual([float(row[3].replace(",", ".")) for row in rows], [-42.5, 42.5, -7.25, 3, -0.5],
+                         "each amount is the booking's effect, signed once")
         self.assertEqual(c.finish(), 0)
 
     def test_json_document(self):
@@ -119,6 +174,30 @@ class Exports(FinanceCase):
         self.assertIn("invalid args `widths`", c.err("export_xlsx", dict(args, widths=["1"])))
         self.assertIn("invalid args `rows`", c.err("export_xlsx", dict(args, rows=[1])))
         self.assertEqual([n for n in os.listdir(c.root) if n.endswith(".tmp")], [])
+        self.assertEqual(c.finish(), 0)
+
+    def test_xlsx_texts_read_back_as_sent(self):
+        c = self.start()
+        path = os.path.join(c.root, "export.xlsx")
+        cases = [  # sent, read back
+            ("Zeile eins\r\nZeile zwei\r", "Zeile eins\nZeile zwei\n"),
+            ("\x0bSteuerzeichen\x07", "Steuerzeichen"),
+            ("vor\x00nach\x1f", "vornach"),
+            ("Tab\tund\nZeile", "Tab\tund\nZeile"),
+            ("_x000D_ steht so da", "_x000D_ steht so da"),
+            (["a\rb"], '["a\\rb"]'),
+        ]
+        headers = ["Datum\r\n", "Betrag\x07"]
+        args = {"path": path, "sheet": "Buchungen", "headers": headers, "rows": [[sent] for sent, _ in cases],
+                "widths": []}
+        self.assertEqual(c.call("export_xlsx", args).raw, str(len(cases)))
+
+        stored = sheet_strings(path)
+        expected = {"A1": "Datum\n", "B1": "Betrag"}
+        expected.update({"A%d" % (row + 2): back for row, (_, back) in enumerate(cases)})
+        for reader in (decoding_reader, literal_reader):
+            with self.subTest(reader=reader.__name__):
+                self.assertEqual({ref: reader(text) for ref, text in stored.items()}, expected)
         self.assertEqual(c.finish(), 0)
 
 
