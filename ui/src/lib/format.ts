@@ -66,6 +66,8 @@ const dateForms: Record<Lang, Intl.DateTimeFormatOptions> = {
   en: { day: "numeric", month: "short" },
 };
 type DateForm = "full" | "short" | "time";
+// A stored day is read as a UTC day, so that no time zone moves it to the day before; a moment
+// is shown in local time.
 const dateFormExtras: Record<DateForm, Intl.DateTimeFormatOptions> = {
   full: { year: "numeric", timeZone: "UTC" },
   short: { timeZone: "UTC" },
