@@ -548,7 +548,10 @@ function datesShown(root = document.body) {
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     if (!node.parentElement.closest("textarea, script, style")) texts.push(node.data);
   }
-  for (const input of root.querySelectorAll("input:not([type]), input[type=text], input[type=search]")) texts.push(input.value);
+  // What the user is typing is not yet a date written for them.
+  for (const input of root.querySelectorAll("input:not([type]), input[type=text], input[type=search]")) {
+    if (input !== document.activeElement) texts.push(input.value);
+  }
   for (const e of root.querySelectorAll("[title]")) texts.push(e.getAttribute("title"));
   const found = [];
   for (const text of texts) {
