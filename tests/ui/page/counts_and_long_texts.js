@@ -2,7 +2,8 @@
 // bookings of a category and of the month, the months the simulator averages, the recurring
 // payments detected. Then a word of 240 letters (a pasted reference) as a note, a booking's
 // description, a goal and a category: it breaks inside its box, the buttons beside it stay in
-// view, and no screen scrolls sideways, at the default and the smallest window size.
+// view, no screen scrolls sideways and every date is in the language's form, at the default and
+// the smallest window size.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 const account = (await call("accounts_list")).find((a) => a.is_default).id;
@@ -139,6 +140,8 @@ const screensWithTheWord = {
     inside("dashboard: the highlights", $("[data-panel=highlights]"), $("main"));
   },
 };
+// The screens above that write dates: the note's change, the booking's day, the goal's deadline.
+const datedScreens = ["notes", "transactions", "goals"];
 for (const size of ["default", "minimum"]) {
   await resizeWindow(size);
   for (const [screen, checks] of Object.entries(screensWithTheWord)) {
@@ -155,6 +158,7 @@ for (const size of ["default", "minimum"]) {
     checks();
     checkLayout(`${size} ${screen}`);
     checkWordsAndControls(`${size} ${screen}`);
+    checkDateForms(`${size} ${screen}`, datedScreens.includes(screen));
     await snap(`${size}-long-word-${screen}`);
   }
 }
@@ -164,6 +168,7 @@ for (const screen of Object.keys(screensWithTheWord)) {
   await settle();
   checkLayout(`en ${screen}`);
   checkWordsAndControls(`en ${screen}`);
+  checkDateForms(`en ${screen}`, datedScreens.includes(screen));
   await snap(`en-long-word-${screen}`);
 }
 await resizeWindow("default");

@@ -521,3 +521,49 @@ async function checkQuickEntryClear(name) {
   main.scrollTop = 0;
   await frames();
 }
+
+// Dates as each language writes them on every screen: English "16 Dec 2026" ("16 Dec" near
+// today, a time after it: "16 Dec 2026, 18:04"), German "16.12.2026" ("16.12." near today).
+const OWN_DATE_FORMS = {
+  en: /^([1-9]|[12]\d|3[01]) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sept?|Oct|Nov|Dec)( \d{4})?$/,
+  de: /^(0[1-9]|[12]\d|3[01])\.(0[1-9]|1[0-2])\.(\d{4})?$/,
+};
+const MONTH_WORD = "(?:January|February|March|April|May|June|July|August|September|October|November|December|Januar|Februar|" +
+  "März|Mai|Juni|Juli|Oktober|Dezember|Jan|Feb|Mar|Mär|Apr|Jun|Jul|Aug|Sept?|Oct|Okt|Nov|Dec|Dez)\\.?(?!\\p{L})";
+// Whatever looks like a date, in any of the forms people write one.
+const DATE_LOOKS = [
+  /(?<![\w.,/€-])\d{1,2}[./-]\d{1,2}[./-](?:\d{4}|\d{2})(?![\w/-]|[.,]\d)/gu, // 16/12/2026, 16.12.26
+  /(?<![\w.,/€-])\d{1,2}\.\d{1,2}\.(?![\w.,/-])/gu, // 16.12.
+  /(?<![\w-])\d{4}-\d{2}-\d{2}(?![\w-])/gu, // 2026-12-16
+  new RegExp(`(?<![\\w.,])\\d{1,2}\\.? ?${MONTH_WORD}(?: \\d{4}(?!\\d))?`, "gu"), // 16 Dec 2026, 16. Dezember
+  new RegExp(`(?<!\\p{L})${MONTH_WORD} \\d{1,2}(?!\\d)(?:, \\d{4})?`, "gu"), // Dec 16, 2026
+];
+
+// The dates written on the screen, text and what the fields show, each with whether it is in the
+// language's own form. The log's lines and file names are no dates written for reading.
+function datesShown(root = document.body) {
+  const own = OWN_DATE_FORMS[document.documentElement.lang];
+  const texts = [];
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!node.parentElement.closest("textarea, script, style")) texts.push(node.data);
+  }
+  // What the user is typing is not yet a date written for them.
+  for (const input of root.querySelectorAll("input:not([type]), input[type=text], input[type=search]")) {
+    if (input !== document.activeElement) texts.push(input.value);
+  }
+  for (const e of root.querySelectorAll("[title]")) texts.push(e.getAttribute("title"));
+  const found = [];
+  for (const text of texts) {
+    for (const pattern of DATE_LOOKS) for (const m of text.matchAll(pattern)) found.push({ text: m[0], own: own.test(m[0]) });
+  }
+  return found;
+}
+
+// Every date on the screen in the language's one form; a screen that lists dated things shows one.
+function checkDateForms(name, showsDates) {
+  const dates = datesShown();
+  const foreign = [...new Set(dates.filter((d) => !d.own).map((d) => d.text))];
+  check(foreign.length === 0, `${name}: dates in another form than the language's: ${foreign.join(" | ")}`);
+  if (showsDates) check(dates.some((d) => d.own), `${name}: no date in the language's form shown`);
+}

@@ -2,8 +2,9 @@
 // "layout_minimum") its smallest, in German and English: no screen scrolls sideways, no control
 // cuts its own text, no two controls touch, no word of ordinary length breaks inside its cell,
 // every amount has the language's own minus sign, every sidebar entry stays on one line, nothing
-// lies under the quick-entry button at rest or scrolled to the end; the German month field names
-// German months; the backups panel shows its folder. A picture of each screen in each language.
+// lies under the quick-entry button at rest or scrolled to the end; every date is written in the
+// language's one form; the German month field names German months; the backups panel shows its
+// folder. A picture of each screen in each language.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -37,8 +38,12 @@ function checkSidebar(name) {
   check(cut.length === 0, `${name}: sidebar entries do not fit: ${cut.join(", ")}`);
 }
 
+// The screens that list dated things: bookings, payments, deadlines, notes, backups and snapshots.
+const datedScreens = new Set(["transactions", "import-review", "recurring", "goals", "notes", "settings-data"]);
+
 async function look(name) {
   checkLayout(name);
+  checkDateForms(name, datedScreens.has(name.split("-").slice(2).join("-")));
   // Only the screen's own area scrolls; the window with the sidebar stays put.
   const page = document.scrollingElement;
   check(page.scrollHeight <= page.clientHeight, `${name}: the window scrolls (${page.scrollHeight} > ${page.clientHeight})`);
@@ -67,6 +72,15 @@ async function inDialog(name, open) {
 // The English names that German does not share (April, August, September and November it does).
 const englishMonths = /\b(January|February|March|May|June|July|October|December|Mar|May|Oct|Dec)\b/;
 const shownText = () => document.body.innerText + " " + $$("option").map((o) => o.textContent).join(" ");
+
+// The widest of a year's dates in the language's form, in an element's font.
+function widestDate(element) {
+  const form = document.documentElement.lang === "en" ? { day: "numeric", month: "short" } : { day: "2-digit", month: "2-digit" };
+  const format = new Intl.DateTimeFormat(document.documentElement.lang === "en" ? "en-GB" : "de-DE", { ...form, year: "numeric", timeZone: "UTC" });
+  return Array.from({ length: 365 }, (_, i) => format.format(new Date(Date.UTC(2026, 0, 1 + i))))
+    .map((text) => ({ text, width: textWidth(text, element) }))
+    .reduce((a, b) => (b.width > a.width ? b : a));
+}
 
 const size = E2E.scenario === "layout_minimum" ? "minimum" : "default";
 await resizeWindow(size);
@@ -101,6 +115,11 @@ for (const language of ["de", "en"]) {
   const [date, desc] = ["td.date input", "td.desc input"].map((q) => $(`[data-table=review] tbody tr ${q}`).getBoundingClientRect().width);
   check(date < 120, `${at("import-review")}: the date field is as wide as a date: ${Math.round(date)}px`);
   check(desc > 2 * date, `${at("import-review")}: the description has the room: ${Math.round(desc)}px beside a date of ${Math.round(date)}px`);
+  // The date field holds every date of the year as the language writes it, not only this month's.
+  const dateField = $("[data-table=review] tbody tr td.date input");
+  const room = dateField.clientWidth - parseFloat(getComputedStyle(dateField).paddingLeft) - parseFloat(getComputedStyle(dateField).paddingRight);
+  const widest = widestDate(dateField);
+  check(widest.width <= room, `${at("import-review")}: the date field is too narrow for ${widest.text}: ${Math.ceil(widest.width)}px in ${Math.round(room)}px`);
   await look(at("import-review"));
   click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
   await waitFor(() => !$("dialog[open]"), "the review to close");

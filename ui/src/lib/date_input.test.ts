@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { dateOrder, parseDateInput, parseTimeInput } from "./date_input";
+import { formatDate } from "./format";
 
 describe("dates typed in the language's form", () => {
   it("knows the order of each language", () => {
@@ -18,6 +19,17 @@ describe("dates typed in the language's form", () => {
     ["de", "29.02.2024", "2024-02-29"],
     ["de", "", ""],
     ["de", "   ", ""],
+    ["en", "5 Mar 2024", "2024-03-05"],
+    ["en", "05 march 2024", "2024-03-05"],
+    ["en", "6 Sept 2026", "2026-09-06"],
+    ["en", "6 Sep. 2026", "2026-09-06"],
+    ["en", " 29 Feb 2024 ", "2024-02-29"],
+    ["en", "5 Ma 2024", null],
+    ["en", "5 Mart 2024", null],
+    ["en", "31 Apr 2024", null],
+    ["en", "Mar 2024", null],
+    ["en", "5 Mar 24", null],
+    ["en", "5 März 2024", null],
   ] as const)("%s %j reads as %j", (lang, text, stored) => {
     expect(parseDateInput(text, lang)).toBe(stored);
   });
@@ -28,6 +40,12 @@ describe("dates typed in the language's form", () => {
       expect(parseDateInput(text, "de")).toBeNull();
     },
   );
+
+  // What a date field shows once a date is set must read back as that date, in every month.
+  it.each(["de", "en"] as const)("%s: a date field reads back the dates it shows", (lang) => {
+    const firsts = Array.from({ length: 12 }, (_, i) => `2026-${String(i + 1).padStart(2, "0")}-01`);
+    expect(firsts.map((iso) => parseDateInput(formatDate(iso, lang), lang))).toEqual(firsts);
+  });
 });
 
 describe("times typed in 24 hours", () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
-  formatDate, formatMoney, formatMoneyChange, formatMonth, formatPercent, formatPercentChange, formatShortDate, formatSignedMoney, locales, monthName, todayIso,
+  formatDate, formatIsoTime, formatMoney, formatMoneyChange, formatMonth, formatPercent, formatPercentChange, formatShortDate, formatSignedMoney,
+  formatTimestamp, locales, monthName, todayIso,
 } from "./format";
 
 // Intl separates the amount from the euro sign with a no-break space.
@@ -44,14 +45,6 @@ describe("formatting per language", () => {
     expect([10, -20, 0].map((points) => nbsp(formatPercentChange(points, lang)))).toEqual([rise, fall, none]);
   });
 
-  it.each([
-    ["de", "2024-03-05", "05.03.2024"],
-    ["en", "2024-03-05", "05/03/2024"],
-    ["de", "not a date", "not a date"],
-  ] as const)("%s date %s", (lang, iso, text) => {
-    expect(formatDate(iso, lang)).toBe(text);
-  });
-
   it("names months in the language", () => {
     expect(formatMonth("2024-03", "de")).toBe("März 2024");
     expect(formatMonth("2024-03", "en")).toBe("March 2024");
@@ -63,14 +56,53 @@ describe("formatting per language", () => {
   });
 });
 
-describe("a date near today", () => {
+// Each language writes a date in one form, whether alone, near today without its year, or with
+// a time; German keeps its numeric form.
+describe("dates in one form per language", () => {
+  const today = "2026-12-16";
+  const at = (...parts: [number, number, number, number, number]) => new Date(...parts).getTime() / 1000;
   it.each([
-    ["2026-12-06", "de", "06.12."],
-    ["2026-12-06", "en", "6 Dec"],
-    ["2025-11-30", "de", "30.11.2025"],
-    ["2025-11-30", "en", "30 Nov 2025"],
-    ["bald", "de", "bald"],
-  ] as const)("%s in %s", (iso, lang, text) => {
-    expect(formatShortDate(iso, "2026-12-16", lang)).toBe(text);
+    ["de", "2024-03-05", "05.03.2024", "05.03.2024"],
+    ["en", "2024-03-05", "5 Mar 2024", "5 Mar 2024"],
+    ["de", "2026-12-06", "06.12.2026", "06.12."],
+    ["en", "2026-12-06", "6 Dec 2026", "6 Dec"],
+    ["de", "2027-01-10", "10.01.2027", "10.01.2027"],
+    ["en", "2027-01-10", "10 Jan 2027", "10 Jan 2027"],
+    ["de", "2025-11-30", "30.11.2025", "30.11.2025"],
+    ["en", "2025-11-30", "30 Nov 2025", "30 Nov 2025"],
+    ["de", "bald", "bald", "bald"],
+    ["en", "2026-12", "2026-12", "2026-12"],
+  ] as const)("%s: %s as a date and near today", (lang, iso, full, near) => {
+    expect([formatDate(iso, lang), formatShortDate(iso, today, lang)]).toEqual([full, near]);
+  });
+
+  it.each([
+    ["de", at(2026, 11, 16, 18, 4), "16.12.2026, 18:04"],
+    ["en", at(2026, 11, 16, 18, 4), "16 Dec 2026, 18:04"],
+    ["de", at(2027, 0, 1, 0, 5), "01.01.2027, 00:05"],
+    ["en", at(2027, 0, 1, 0, 5), "1 Jan 2027, 00:05"],
+  ] as const)("%s: a moment at %d with its time", (lang, seconds, text) => {
+    expect(formatTimestamp(seconds, lang)).toBe(text);
+    expect(formatIsoTime(new Date(seconds * 1000).toISOString(), lang)).toBe(text);
+  });
+
+  it("shows unreadable times as they are", () => {
+    expect(formatIsoTime("gestern", "en")).toBe("gestern");
+  });
+
+  // Every day of a year, so that no month is written in another form.
+  const days = Array.from({ length: 365 }, (_, i) => new Date(Date.UTC(2026, 0, 1 + i)).toISOString().slice(0, 10));
+  const noon = (iso: string) => new Date(`${iso}T12:30:00`).getTime() / 1000;
+  it("German writes every day of the year as DD.MM.YYYY, near today as DD.MM., the time after it", () => {
+    const german = (iso: string) => iso.split("-").reverse().join(".");
+    expect(days.filter((iso) => formatDate(iso, "de") !== german(iso))).toEqual([]);
+    expect(days.filter((iso) => formatShortDate(iso, today, "de") !== german(iso).slice(0, 6))).toEqual([]);
+    expect(days.filter((iso) => formatTimestamp(noon(iso), "de") !== `${german(iso)}, 12:30`)).toEqual([]);
+  });
+  it("English writes every day of the year as day, short month and year, near today without the year, the time after it", () => {
+    const form = /^([1-9]|[12]\d|3[01]) [A-Z][a-z]{2,3} 2026$/;
+    expect(days.filter((iso) => !form.test(formatDate(iso, "en")))).toEqual([]);
+    expect(days.filter((iso) => formatShortDate(iso, today, "en") !== formatDate(iso, "en").replace(/ 2026$/, ""))).toEqual([]);
+    expect(days.filter((iso) => formatTimestamp(noon(iso), "en") !== `${formatDate(iso, "en")}, 12:30`)).toEqual([]);
   });
 });

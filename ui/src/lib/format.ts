@@ -58,28 +58,38 @@ function storedDate(iso: string): Date | null {
   return m ? new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3]))) : null;
 }
 
+// The one form in which each language writes a date, so that no two screens differ: "16.12.2026"
+// / "16 Dec 2026"; near today without its year ("16.12." / "16 Dec"), with a time after it
+// ("16.12.2026, 18:04" / "16 Dec 2026, 18:04").
+const dateForms: Record<Lang, Intl.DateTimeFormatOptions> = {
+  de: { day: "2-digit", month: "2-digit" },
+  en: { day: "numeric", month: "short" },
+};
+type DateForm = "full" | "short" | "time";
+// A stored day is read as a UTC day, so that no time zone moves it to the day before; a moment
+// is shown in local time.
+const dateFormExtras: Record<DateForm, Intl.DateTimeFormatOptions> = {
+  full: { year: "numeric", timeZone: "UTC" },
+  short: { timeZone: "UTC" },
+  time: { year: "numeric", hour: "2-digit", minute: "2-digit", hourCycle: "h23" },
+};
+function dateFormat(form: DateForm, lang: Lang): Intl.DateTimeFormat {
+  return cached(`date:${form}:${lang}`, () => new Intl.DateTimeFormat(locales[lang], { ...dateForms[lang], ...dateFormExtras[form] }));
+}
+
 // A stored date "YYYY-MM-DD" as the language writes it; other text is shown as it is.
 export function formatDate(iso: string, lang: Lang): string {
   const date = storedDate(iso);
-  if (!date) return iso;
-  return cached(`date:${lang}`, () =>
-    new Intl.DateTimeFormat(locales[lang], { day: "2-digit", month: "2-digit", year: "numeric", timeZone: "UTC" }),
-  ).format(date);
+  return date ? dateFormat("full", lang).format(date) : iso;
 }
 
 // A date near today without its year, as a person says it: "06.12." / "6 Dec"; a date of
 // another year keeps its year ("30.11.2025" / "30 Nov 2025"). Other text is shown as it is.
-const shortDateForms: Record<Lang, Intl.DateTimeFormatOptions> = {
-  de: { day: "2-digit", month: "2-digit" },
-  en: { day: "numeric", month: "short" },
-};
 export function formatShortDate(iso: string, today: string, lang: Lang): string {
   const date = storedDate(iso);
   if (!date) return iso;
-  const year: Intl.DateTimeFormatOptions = iso.slice(0, 4) === today.slice(0, 4) ? {} : { year: "numeric" };
-  return cached(`shortDate:${lang}:${"year" in year}`, () =>
-    new Intl.DateTimeFormat(locales[lang], { ...shortDateForms[lang], ...year, timeZone: "UTC" }),
-  ).format(date);
+  if (iso.slice(0, 4) !== today.slice(0, 4)) return formatDate(iso, lang);
+  return dateFormat("short", lang).format(date);
 }
 
 // A month key "YYYY-MM" as "März 2024" / "March 2024".
@@ -101,9 +111,7 @@ export function monthName(month: number, lang: Lang): string {
 
 // Seconds since 1970 as local date and time.
 export function formatTimestamp(seconds: number, lang: Lang): string {
-  return cached(`ts:${lang}`, () =>
-    new Intl.DateTimeFormat(locales[lang], { dateStyle: "medium", timeStyle: "short" }),
-  ).format(new Date(seconds * 1000));
+  return dateFormat("time", lang).format(new Date(seconds * 1000));
 }
 
 // An RFC 3339 time as local date and time; unreadable text is shown as it is.
