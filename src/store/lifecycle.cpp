@@ -11,7 +11,6 @@
 #include "store/error_text.h"
 #include "store/log.h"
 #include "store/recovery_commands.h"
-#include "store/schema.h"
 #include "store/schema_upkeep.h"
 
 namespace morvane::store {
@@ -59,14 +58,13 @@ Result<bool> db_unlock(DbState& state, SecretString password) {
   }
   daily_backup(db_path);
 
-  if (auto schema = run_schema_batch(*conn); !schema.ok()) return schema.error();
-  // A migration the disk has no room for keeps the profile locked, with the engine's reason; the
-  // default account that does not fit waits for a later unlock.
+  // A table or a column the disk has no room for keeps the profile locked, with the engine's
+  // reason; the default account that does not fit waits for a later unlock.
   auto current = bring_up_to_date(std::move(*conn), {.file = db_path,
                                                      .db_path = db_path,
                                                      .password = password,
                                                      .source = "db_unlock",
-                                                     .migrations = MigrationSet::kAll});
+                                                     .accounts = AccountUpkeep::kMayWait});
   if (!current.ok()) return current.error();
   remove_new_database(db_path);  // what an interrupted command was building to take the file's name
   recovery_settle_staged(state, db_path, password);

@@ -41,7 +41,8 @@ Result<void> build_new_database(const fs::path& path, const SecretString& passwo
 }
 
 // The plain database copied into `building` under the password (keyed_copy.h) and brought up to
-// date there, so that it takes the database's name finished. Both connections are closed on
+// date there as an unlock brings an older database, so that it takes the database's name in the
+// shape every command reads, its rows on the default account. Both connections are closed on
 // return, before the caller replaces the plain file. A copy that does not read back under the
 // password is "migration_failed".
 Result<void> encrypt_into(const fs::path& db_path, const fs::path& building, const SecretString& password) {
@@ -50,16 +51,14 @@ Result<void> encrypt_into(const fs::path& db_path, const fs::path& building, con
   if (!plain->execute_batch(kProbeSql).ok()) return CommandError{"db_already_encrypted"};
   auto copy = write_keyed_copy(*plain, building, password);
   if (!copy.ok()) return copy.error().kind == ErrorKind::kWrongKey ? migration_failed_text(copy.error()) : copy.error();
-  // As for an unlock: a migration the disk has no room for fails the conversion, which leaves the
-  // plain database as it was; the default account that does not fit is left to the first unlock.
+  // Nothing is left for a later unlock: whatever the disk has no room for fails the conversion,
+  // which leaves the plain database as it was, to be converted again.
   auto finished = bring_up_to_date(std::move(*copy), {.file = building,
                                                       .db_path = db_path,
                                                       .password = password,
                                                       .source = "db_migrate",
-                                                      .migrations = MigrationSet::kAfterPlainCopy});
-  if (!finished.ok()) {
-    return finished.error().kind == ErrorKind::kWrongKey ? migration_failed_text(finished.error()) : finished.error();
-  }
+                                                      .accounts = AccountUpkeep::kRequired});
+  if (!finished.ok()) return finished.error();
   return success();
 }
 

@@ -126,12 +126,9 @@ Result<void> run_schema_batch(Connection& conn, std::string_view schema) {
   return conn.execute_batch(batch);
 }
 
-Result<void> run_migrations(Connection& conn, MigrationSet set) {
-  for (size_t i = 0; i < kMigrations.size(); ++i) {
-    size_t step = i + 1;
-    if (set == MigrationSet::kAfterPlainCopy && (step == 7 || step == 8 || step == 13)) continue;
-    if (auto migrated =
-            all_or_nothing(conn, [&] { return unless_storage_failed(conn, conn.execute_batch(kMigrations[i])); });
+Result<void> run_migrations(Connection& conn) {
+  for (std::string_view step : kMigrations) {
+    if (auto migrated = all_or_nothing(conn, [&] { return unless_storage_failed(conn, conn.execute_batch(step)); });
         !migrated.ok()) {
       return migrated;
     }

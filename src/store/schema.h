@@ -15,15 +15,12 @@ extern const std::string_view kSchemaBatch;
 // Runs the batch on the database `schema` of the connection ("main", or the name it is attached as).
 Result<void> run_schema_batch(Connection& conn, std::string_view schema = "main");
 
-enum class MigrationSet {
-  kAll,            // steps 1 to 13, at every unlock
-  kAfterPlainCopy  // steps 1 to 6 and 9 to 12, after converting a plain database
-};
-// Every step runs as a batch of its own, in a transaction of its own. A step the schema refuses
-// (a column that exists, a table that is missing) is passed over. One that cannot read or write
-// the file (a full disk, an I/O error) is rolled back whole and ends the list with its error: the
-// steps before it stay applied, and the database still lacks what that step adds.
-Result<void> run_migrations(Connection& conn, MigrationSet set);
+// The thirteen steps in the order they were added, each as a batch of its own, in a transaction
+// of its own. A step the schema refuses (a column that exists, a table that is missing) is passed
+// over. One that cannot read or write the file (a full disk, an I/O error) is rolled back whole
+// and ends the list with its error: the steps before it stay applied, and the database still
+// lacks what that step adds.
+Result<void> run_migrations(Connection& conn);
 
 enum class DefaultAccount {
   kInsertWhenMissing,  // count first, insert "Hauptkonto" when there is no account, move account 0 rows to 1

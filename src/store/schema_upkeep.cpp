@@ -5,6 +5,7 @@
 
 #include "store/cipher.h"
 #include "store/log.h"
+#include "store/schema.h"
 
 namespace morvane::store {
 namespace {
@@ -20,15 +21,21 @@ bool reads_cleanly(Connection& conn) {
 }  // namespace
 
 Result<Connection> bring_up_to_date(Connection conn, const UpkeepTarget& target) {
-  // Every command reads the columns the migrations add: a database they could not be written into
-  // is not let in. Closing the connection leaves a rollback it still owes to the journal, which the
-  // next opening plays back.
-  if (auto migrated = run_migrations(conn, target.migrations); !migrated.ok()) {
+  // Every command reads the tables and the columns these add: a database they could not be
+  // written into is not let in. Closing the connection leaves a rollback it still owes to the
+  // journal, which the next opening plays back. The tables come first: a file of the first version
+  // holds only the transactions, and the migrations pass over a table that is not there.
+  if (auto schema = run_schema_batch(conn); !schema.ok()) return schema.error();
+  if (auto migrated = run_migrations(conn); !migrated.ok()) {
     log_write(target.db_path, "ERROR", target.source, "Migration failed: " + migrated.error().text);
     return migrated.error();
   }
   auto accounts = ensure_default_account(conn, DefaultAccount::kInsertWhenMissing);
   if (accounts.ok()) return conn;
+  if (target.accounts == AccountUpkeep::kRequired) {
+    log_write(target.db_path, "ERROR", target.source, "Default account update failed: " + accounts.error().text);
+    return accounts.error();
+  }
   log_write(target.db_path, "ERROR", target.source,
             "Default account update deferred to the next unlock: " + accounts.error().text);
   if (reads_cleanly(conn)) return conn;

@@ -19,6 +19,33 @@ PASSWORD = "Sommer2024"
 OTHER_PASSWORD = "Winter2025"
 THIRD_PASSWORD = "Herbst2026"
 
+# Plain databases of earlier versions, each with two bookings: the first held only the
+# transactions; a later one had the recurring payments, the goals, the categories and the
+# settings, without their later columns.
+OLDER_TX = """
+CREATE TABLE tx (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, desc TEXT NOT NULL,
+    category TEXT NOT NULL, amount REAL NOT NULL, type TEXT NOT NULL);
+INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-01', 'Miete', 'Wohnen', 800, 'out'),
+    ('2024-01-02', 'Gehalt', 'Lohn', 2500, 'in');
+"""
+OLDER_PLAIN_DATABASES = {
+    "first version": OLDER_TX,
+    "later version": OLDER_TX + """
+CREATE TABLE goals (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, target REAL NOT NULL,
+    current REAL NOT NULL DEFAULT 0, deadline TEXT NOT NULL);
+CREATE TABLE recurrings (id INTEGER PRIMARY KEY AUTOINCREMENT, desc_pattern TEXT NOT NULL, category TEXT NOT NULL,
+    avg_amount REAL NOT NULL, type TEXT NOT NULL, interval_days INTEGER NOT NULL, last_seen TEXT NOT NULL,
+    next_expected TEXT NOT NULL, confidence REAL NOT NULL DEFAULT 0.5, active INTEGER NOT NULL DEFAULT 1);
+CREATE TABLE categories (name TEXT PRIMARY KEY);
+CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+INSERT INTO goals (name, target, deadline) VALUES ('Urlaub', 1500, '2025-06-30');
+INSERT INTO recurrings (desc_pattern, category, avg_amount, type, interval_days, last_seen, next_expected)
+    VALUES ('Miete', 'Wohnen', 800, 'out', 30, '2024-01-01', '2024-01-31');
+INSERT INTO categories VALUES ('Wohnen');
+INSERT INTO app_settings VALUES ('theme', 'dunkel');
+""",
+}
+
 
 class ConsoleCase(unittest.TestCase):
     def start(self, **kwargs):
@@ -94,6 +121,45 @@ class Lifecycle(ConsoleCase):
             self.assertNotEqual(f.read(16), b"SQLite format 3\x00", "the file is encrypted now")
         self.assertEqual(c.err("db_migrate", {"password": PASSWORD}), "db_already_encrypted")
         self.assertEqual(c.finish(), 0)
+
+
+    def test_an_older_plain_database_reads_in_every_command_as_soon_as_it_is_converted(self):
+        for name, older in OLDER_PLAIN_DATABASES.items():
+            with self.subTest(name):
+                first = self.start()
+                self.assertEqual(first.finish(), 0)
+                plain = sqlite3.connect(os.path.join(first.data_dir(), "finanz.sqlite"))
+                plain.executescript(older)
+                plain.close()
+
+                c = self.start(root=first.root)
+                self.assertRecoveryKey(c.ok("db_migrate", {"password": PASSWORD}))
+                # No lock and unlock in between: the user goes from the conversion straight to the screens.
+                readers = [("get_all_tx", {}), ("accounts_list", {}), ("categories_list", {}),
+                           ("categories_get_budgets", {}), ("get_setting", {"key": "theme"}), ("get_all_goals", {}),
+                           ("recurrings_get_all", {}), ("recurrings_detect", {}), ("notes_list", {}),
+                           ("get_all_snapshots", {}), ("scenarios_list", {}), ("import_rules_get", {}),
+                           ("chat_get_all", {}), ("monthly_budget_list", {}),
+                           ("monthly_budget_get", {"month": "2024-01"}),
+                           ("export_json", {"path": os.path.join(first.root, "export.json")})]
+                failed = {}
+                for command, args in readers:
+                    reply = c.call(command, args)
+                    if not reply.ok:
+                        failed[command] = reply.value
+                self.assertEqual(failed, {})
+
+                self.assertEqual([(a["id"], a["name"], a["is_default"]) for a in c.ok("accounts_list")],
+                                 [(1, "Hauptkonto", True)])
+                self.assertEqual(sorted((t["desc"], t["account_id"]) for t in c.ok("get_all_tx")),
+                                 [("Gehalt", 1), ("Miete", 1)])
+                if name == "later version":
+                    self.assertEqual([(r["desc_pattern"], r["account_id"], r["paused_until"])
+                                      for r in c.ok("recurrings_get_all")], [("Miete", 1, None)])
+                    self.assertEqual([(g["name"], g["category"], g["goal_type"]) for g in c.ok("get_all_goals")],
+                                     [("Urlaub", None, "save")])
+                    self.assertEqual(c.ok("get_setting", {"key": "theme"}), "dunkel")
+                self.assertEqual(c.finish(), 0)
 
 
 class Recovery(ConsoleCase):

@@ -5,9 +5,10 @@ recovery either reply an error and leave the old password, the old recovery key 
 booking in force, or succeed completely; after space is freed both succeed, and every key the
 user got recovers the database.
 
-A database of an earlier version on a disk without a free byte, which lacks a column that only
-the unlock adds, stays locked with the engine's reason instead of opening into commands that
-cannot read it; once there is room the unlock brings it up to date and every row reads back.
+A plain database of an earlier version converted on a disk without a free byte, then with a
+little more room at each attempt: until the copy and everything that brings it up to date fit, each
+attempt replies the engine's reason and leaves the plain file as it was; the one that goes through
+hands over a database that the commands read, every row on the default account.
 
 A disk filled by the bookings themselves (imported without an account, so that the unlock would
 move every one of them to the default account, which does not fit) never keeps the user out: the
@@ -37,6 +38,9 @@ BOOKINGS = 6000
 # The disk that the bookings fill: a database of about 2.5 MB and the day's first backup.
 FILLED_DISK_BYTES = 3 * 1024 * 1024
 FILLED_FREE_AT_MOST = 580 * 1024
+# The room a conversion on a full disk is given, a step at a time.
+ROOM_STEP_BYTES = 8 * 1024
+ROOM_STEPS = 100
 
 # A database of an earlier version: every table and index, without the columns that the
 # migrations add.
@@ -195,12 +199,9 @@ class SmallDisk(ConsoleCase):
         self.assertEqual(self.bookings(c), bookings)
         self.assertEqual(c.finish(), 0)
 
-    def test_an_older_database_on_a_full_disk_stays_locked_until_there_is_room(self):
-        # A plain database of an earlier version, encrypted by the conversion, which leaves the
-        # pause column of the recurring payments and two columns of the goals to the first unlock.
-        # Every table and index is there, so that only those migrations have to write.
-        data_dir = os.path.join(self.root, "data", "com.morvane.app")
-        os.makedirs(data_dir)
+    def make_older_plain_database(self, data_dir):
+        """A plain database of an earlier version: twelve bookings and a recurring payment."""
+        os.makedirs(data_dir, exist_ok=True)
         plain = sqlite3.connect(os.path.join(data_dir, "finanz.sqlite"))
         plain.executescript(OLDER_SCHEMA)
         plain.executemany("INSERT INTO tx (date, desc, category, amount, type) VALUES (?, ?, 'Wohnen', ?, 'out')",
@@ -209,25 +210,54 @@ class SmallDisk(ConsoleCase):
                       " next_expected) VALUES ('Miete', 'Wohnen', 812, 'out', 30, '2024-12-01', '2024-12-31')")
         plain.commit()
         plain.close()
+
+    def plain_rows(self, path):
+        plain = sqlite3.connect(path)
+        try:
+            return plain.execute("SELECT date, desc, amount FROM tx ORDER BY id").fetchall()
+        finally:
+            plain.close()
+
+    def test_an_older_database_converts_whole_or_stays_plain_whatever_room_is_left(self):
+        # The room left grows a few pages at a time, from none, until the conversion goes through:
+        # first the copy does not fit, then what brings it up to date (every table and index is
+        # there, so only the columns of the migrations and the move to the default account have to
+        # be written). Until then each attempt replies the disk's reason and leaves the plain file
+        # as it was; the one that goes through hands over a database that every command reads.
+        data_dir = os.path.join(self.root, "data", "com.morvane.app")
+        self.make_older_plain_database(data_dir)
+        database = os.path.join(data_dir, "finanz.sqlite")
+        rows = self.plain_rows(database)
         c = self.console()
         self.assertEqual(c.ok("db_status"), "needs_migration")
-        c.ok("db_migrate", {"password": PASSWORD})
-        bookings = self.bookings(c)
-        self.assertEqual(len(bookings), 12)
-        c.ok("db_lock")
-
         filler = self.fill_disk_to_the_last_byte(data_dir)
-        self.assertEqual(c.err("db_unlock", {"password": PASSWORD}), "database or disk is full")
-        self.assertEqual(c.ok("db_status"), "locked")
-        self.assertEqual(c.err("get_all_tx"), "Datenbank ist gesperrt. Bitte zuerst entsperren.")
+        filled = os.path.getsize(filler)
+        for attempt in range(1, ROOM_STEPS + 1):
+            os.truncate(filler, max(0, filled - attempt * ROOM_STEP_BYTES))
+            reply = c.call("db_migrate", {"password": PASSWORD})
+            if reply.ok:
+                break
+            self.assertEqual(reply.value, "database or disk is full")
+            self.assertEqual(c.ok("db_status"), "needs_migration")
+            self.assertEqual(self.plain_rows(database), rows, "the plain database is not as it was")
+            self.assertFalse(os.path.exists(database + ".tmp"), "a part of the copy is left")
+        else:
+            self.fail("the conversion does not go through with %d kB free" % (ROOM_STEPS * ROOM_STEP_BYTES // 1024))
+        log = c.ok("log_get", {"lines": 200})
+        late = log.count("[ERROR] [db_migrate] Migration failed: ") + log.count(
+            "[ERROR] [db_migrate] Default account update failed: ")
+        self.assertGreater(late, 0, "no attempt had room for the copy and not for what brings it up to date")
+        print("small disk: the conversion went through on attempt %d, after %d that had room for the copy alone"
+              % (attempt, late), file=sys.stderr)
 
-        os.remove(filler)
-        self.assertIs(c.ok("db_unlock", {"password": PASSWORD}), True)
-        self.assertEqual(self.bookings(c), bookings, "bookings are lost")
-        self.assertEqual({t["account_id"] for t in c.ok("get_all_tx")}, {1})
+        self.assertRecoveryKey(reply.value)
+        self.assertEqual(c.ok("db_status"), "unlocked")
+        self.assertEqual(sorted((t["date"], t["desc"], t["amount"], t["account_id"]) for t in c.ok("get_all_tx")),
+                         [(date, desc, amount, 1) for date, desc, amount in rows])
         self.assertEqual([(r["desc_pattern"], r["account_id"], r["paused_until"]) for r in c.ok("recurrings_get_all")],
                          [("Miete", 1, None)])
         self.assertEqual(c.ok("get_all_goals"), [])
+        self.assertEqual([a["name"] for a in c.ok("accounts_list")], ["Hauptkonto"])
         self.assertEqual(c.finish(), 0)
 
     def fill_with_bookings(self, c):

@@ -47,7 +47,7 @@ TEST_F(SchemaTest, CreatesTwelveTablesAndSevenIndexesIdempotently) {
 TEST_F(SchemaTest, MigrationsOnAFreshSchemaChangeNothing) {
   ASSERT_TRUE(run_schema_batch(conn()).ok());
   std::string before = schema_dump(conn());
-  ASSERT_TRUE(run_migrations(conn(), MigrationSet::kAll).ok());
+  ASSERT_TRUE(run_migrations(conn()).ok());
   EXPECT_EQ(schema_dump(conn()), before);
 }
 
@@ -63,7 +63,7 @@ TEST_F(SchemaTest, OldDatabaseGainsColumnsAndMovesAccountZeroRows) {
                       "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-01','a','c',1,'out');"
                       "INSERT INTO tx (date, desc, category, amount, type) VALUES ('2024-01-02','b','c',2,'in');")
                   .ok());
-  ASSERT_TRUE(run_migrations(conn(), MigrationSet::kAll).ok());
+  ASSERT_TRUE(run_migrations(conn()).ok());
   EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM tx WHERE account_id = 0"), 2);
   auto schema = run_schema_batch(conn());
   ASSERT_TRUE(schema.ok()) << schema.error().text;
@@ -74,19 +74,6 @@ TEST_F(SchemaTest, OldDatabaseGainsColumnsAndMovesAccountZeroRows) {
                    "SELECT count(*) FROM pragma_table_info('goals') WHERE name IN ('goal_type','milestones',"
                    "'category','skip_months')"),
             4);
-}
-
-TEST_F(SchemaTest, PlainCopySetSkipsStepsSevenEightAndThirteen) {
-  ASSERT_TRUE(conn()
-                  .execute_batch("CREATE TABLE goals (id INTEGER PRIMARY KEY, name TEXT);"
-                                 "CREATE TABLE recurrings (id INTEGER PRIMARY KEY, desc_pattern TEXT);")
-                  .ok());
-  ASSERT_TRUE(run_migrations(conn(), MigrationSet::kAfterPlainCopy).ok());
-  EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM pragma_table_info('goals') WHERE name IN ('category','skip_months')"),
-            0);
-  EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM pragma_table_info('recurrings') WHERE name = 'paused_until'"), 0);
-  EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM pragma_table_info('goals') WHERE name = 'goal_type'"), 1);
-  EXPECT_EQ(scalar(conn(), "SELECT count(*) FROM sqlite_master WHERE name = 'monthly_budgets'"), 1);
 }
 
 TEST_F(SchemaTest, DefaultAccountIsNotAddedWhenAnotherAccountExists) {

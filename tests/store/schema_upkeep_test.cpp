@@ -15,6 +15,7 @@
 #include "base/test_build.h"
 #include "sqlite_fault_sweep.h"
 #include "store/cipher.h"
+#include "store/schema.h"
 #include "store/sqlite_faults.h"
 #include "store_files_fixture.h"
 
@@ -82,7 +83,7 @@ class SchemaUpkeep : public testing_files::DataFolderTest {
                                                        .db_path = db_path(),
                                                        .password = password_,
                                                        .source = "db_unlock",
-                                                       .migrations = MigrationSet::kAll});
+                                                       .accounts = AccountUpkeep::kMayWait});
     // Read while the faults go on: a connection whose rollback is still owed fails here.
     const bool reads = current.ok() && rows_text(*current, kAccounts).find("unreadable") == std::string::npos;
     SqliteFaultCount count = stop_sqlite_faults_for_testing();
@@ -117,7 +118,7 @@ class SchemaUpkeep : public testing_files::DataFolderTest {
                                                     .db_path = db_path(),
                                                     .password = password_,
                                                     .source = "db_unlock",
-                                                    .migrations = MigrationSet::kAll});
+                                                    .accounts = AccountUpkeep::kMayWait});
     ASSERT_TRUE(next.ok()) << what;
     EXPECT_EQ(rows_text(*next, kAccounts), kAllMoved) << what;
   }

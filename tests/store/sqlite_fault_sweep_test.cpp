@@ -24,6 +24,7 @@
 #include "store/recovery.h"
 #include "store/recovery_commands.h"
 #include "store/recovery_staging.h"
+#include "store/schema.h"
 #include "store_files_fixture.h"
 
 #ifdef MORVANE_TEST_HOOKS
@@ -44,7 +45,8 @@ constexpr const char* kOld = "alt1pass";
 constexpr const char* kNew = "neu2pass";
 constexpr const char* kOldKey = "AAAA-BBBB-CCCC-DDDD";
 constexpr const char* kBackup = "Morvane-backup-2025-01-01_080000-manual.sqlite";
-// A database of an earlier version: tables without the columns that later migrations add.
+// A database of an earlier version: four of the tables, without the columns that later migrations
+// add.
 constexpr const char* kOlderSchema =
     "CREATE TABLE tx (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, desc TEXT NOT NULL,"
     " category TEXT NOT NULL, amount REAL NOT NULL, type TEXT NOT NULL);"
@@ -63,22 +65,16 @@ constexpr const char* kOlderRows =
     " VALUES ('Miete', 'Wohnen', 800, 'out', 30, '2024-01-01', '2024-01-31');";
 constexpr const char* kTxColumns = "SELECT date, desc, category, amount, type FROM tx ORDER BY id";
 constexpr const char* kSettings = "SELECT * FROM app_settings ORDER BY key";
-// What the commands read that only the migrations add to an older database: db_migrate adds
-// these, and leaves the pause column (with two columns of the goals) to the first unlock.
-const std::vector<const char*> kMigratedColumns = {"tx.account_id", "tx.goal_id", "recurrings.account_id",
-                                                   "goals.goal_type", "goals.milestones"};
-constexpr const char* kColumnOnlyAnUnlockAdds = "recurrings.paused_until";
+// Every column of every table, as "table.column" in name order: what the commands may read.
+constexpr const char* kColumns =
+    "SELECT m.name || '.' || p.name AS c FROM sqlite_master m, pragma_table_info(m.name) p"
+    " WHERE m.type = 'table' AND m.name <> 'sqlite_sequence' ORDER BY c";
 
-// The columns of `wanted` ("table.column") that a query of the database cannot read.
-std::vector<std::string> unreadable_columns(Connection& conn, const std::vector<const char*>& wanted) {
-  std::vector<std::string> missing;
-  for (std::string_view column : wanted) {
-    const size_t dot = column.find('.');
-    const std::string query =
-        "SELECT " + std::string(column.substr(dot + 1)) + " FROM " + std::string(column.substr(0, dot)) + " LIMIT 0";
-    if (rows_text(conn, query).starts_with("unreadable")) missing.emplace_back(column);
-  }
-  return missing;
+// The columns of a database that the schema batch has just made.
+std::string columns_of_a_new_database() {
+  auto conn = Connection::open(":memory:");
+  if (!conn.ok() || !run_schema_batch(*conn).ok()) return "no new database";
+  return rows_text(*conn, kColumns);
 }
 
 class SqliteFaultSweep : public testing_files::DataFolderTest {
@@ -250,7 +246,11 @@ TEST_F(SqliteFaultSweep, Setup) {
   });
 }
 
+// A plain database of an earlier version, which lacks tables and columns, converted. One that
+// replied an error left the plain file as it was, to be converted again; one that replied ok
+// handed over every table and column, its rows on the default account.
 TEST_F(SqliteFaultSweep, Migrate) {
+  const std::string new_columns = columns_of_a_new_database();
   std::string plain_rows;
   sweep({
       .name = "db_migrate",
@@ -278,25 +278,23 @@ TEST_F(SqliteFaultSweep, Migrate) {
             }
             expect_only_password(problems, db_path(), {kOld}, kOld, 3);
             {
+              // Nothing is left for an unlock to finish: the commands read it as it is handed over.
               auto conn = open_keyed(db_path(), kOld);
               if (!conn.ok() || rows_text(*conn, kTxColumns) + rows_text(*conn, kSettings) != plain_rows) {
                 problems.push_back("rows of the plain database are lost");
               }
-              if (!conn.ok() || !unreadable_columns(*conn, kMigratedColumns).empty()) {
-                problems.push_back("the database is let in without the columns the commands read");
+              if (!conn.ok() || rows_text(*conn, kColumns) != new_columns) {
+                problems.push_back("the database is let in without the tables and columns the commands read");
               }
-              // The default account that did not fit waits for the first unlock, and says so.
-              if ((!conn.ok() || rows_text(*conn, "SELECT DISTINCT account_id FROM tx") != "1\n") &&
-                  !logged_error_of("db_migrate")) {
-                problems.push_back("the transactions are not brought to the default account, and no line says why");
+              if (!conn.ok() || rows_text(*conn, "SELECT id, name, is_default FROM accounts") != "1|Hauptkonto|1\n" ||
+                  rows_text(*conn, "SELECT DISTINCT account_id FROM tx") != "1\n" ||
+                  rows_text(*conn, "SELECT desc_pattern, account_id, paused_until FROM recurrings") !=
+                      "Miete|1|NULL\n") {
+                problems.push_back("the rows are not on the default account");
               }
             }
             expect_slot_writes(problems, kOld, 3);
-            expect_recovers(problems, reply_, kOld);  // the first unlock finishes what is missing
-            auto after = open_keyed(db_path(), kOld);
-            if (!after.ok() || rows_text(*after, "SELECT DISTINCT account_id FROM tx") != "1\n") {
-              problems.push_back("the first unlock does not bring the transactions to the default account");
-            }
+            expect_recovers(problems, reply_, kOld);
             return problems;
           },
   });
@@ -309,6 +307,7 @@ TEST_F(SqliteFaultSweep, Migrate) {
 // unlock that goes through has every column the commands read; the default account that does
 // not fit waits for the next unlock.
 TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
+  const std::string new_columns = columns_of_a_new_database();
   sweep({
       .name = "db_unlock",
       .prepare =
@@ -320,7 +319,7 @@ TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
           },
       .run = [this] { return remember(db_unlock(*state, kOld)); },
       .check =
-          [this](bool ok) {
+          [&](bool ok) {
             Problems problems;
             if (!ok && !testing_faults::is_storage_failure_text(error_)) {
               problems.push_back("the unlock failed with \"" + error_ + "\"");
@@ -333,10 +332,8 @@ TEST_F(SqliteFaultSweep, UnlockOfAnOlderDatabase) {
                   "2024-01-01|Miete|Wohnen|800.0|out\n2024-01-02|Gehalt|Lohn|2500.0|in\n"
                   "2024-01-03|Brot|Essen|3.5|out\n";
               if (!conn.ok() || rows_text(*conn, kTxColumns) != expected) problems.push_back("transactions changed");
-              std::vector<const char*> columns = kMigratedColumns;
-              columns.push_back(kColumnOnlyAnUnlockAdds);
-              if (ok && (!conn.ok() || !unreadable_columns(*conn, columns).empty())) {
-                problems.push_back("the unlock let the user in without the columns the commands read");
+              if (ok && (!conn.ok() || rows_text(*conn, kColumns) != new_columns)) {
+                problems.push_back("the unlock let the user in without the tables and columns the commands read");
               }
               bool up_to_date =
                   conn.ok() &&

@@ -1,4 +1,5 @@
-// A database that is not encrypted yet (the driver leaves an empty, plain file) is converted.
+// A database that is not encrypted yet (the driver leaves an empty, plain file) is converted, and
+// its screens open at once.
 await waitFor(() => $("[data-screen=migrate]"), "the conversion screen");
 check((await window.__MORVANE__.invoke("db_status", {})) === "needs_migration", "a plain database");
 await snap("migrate");
@@ -9,4 +10,12 @@ click($("[data-screen=migrate] button[type=submit]"), "encrypt");
 await waitFor(() => $("[data-testid=recovery-key]"), "the recovery key");
 await keepRecoveryKey();
 check((await window.__MORVANE__.invoke("db_status", {})) === "unlocked", "encrypted and open");
+// Straight on to the screens that read the columns a plain file of an earlier version lacks,
+// with no lock and unlock in between.
+for (const tab of ["recurring", "goals"]) {
+  await openTab(tab);
+  const failed = $("main .panel[role=alert]");
+  check(!failed, `${tab} loads after the conversion: ${failed?.textContent.trim()}`);
+  await snap(`migrated-${tab}`);
+}
 return report();
