@@ -1,7 +1,8 @@
 // A category keeps the colour it is shown in while others come and go: a template, one added by
 // the form, a booking under a new name, another renamed or deleted, a colour picked for another,
 // a lock; the next run (category_colours_restart.js) finds the same colours after a restart. The
-// table's swatch, the category dialog and the dashboard's charts agree throughout.
+// table's swatch, the category dialog and the dashboard's charts agree throughout. The table's
+// amounts, sums over every booking beside budgets of the month, say so in their heading.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 // Three categories known only from their bookings, one added without any.
@@ -35,6 +36,28 @@ async function snapList(name) {
   $("section[aria-labelledby=cat-list-title]").scrollIntoView();
   await snap(name);
 }
+// The amount columns' heading names the period they add up, whole, below the column's name.
+function checkAmountHeadings(step, names, period) {
+  const heads = $$("section[aria-labelledby=cat-list-title] thead th.num");
+  const texts = heads.map((th) => th.textContent.replace(/\s+/g, " ").trim());
+  check(texts.join(" | ") === names.map((n) => `${n} ${period}`).join(" | "), `${step}: the amounts' headings: ${texts.join(" | ")}`);
+  for (const th of heads) {
+    const label = [...th.childNodes].find((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim());
+    const shown = th.querySelector(".period");
+    if (!label || !shown) continue;
+    const lineOf = (node) => {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      return [...range.getClientRects()].filter((r) => r.width > 0);
+    };
+    const [name, below] = [lineOf(label), lineOf(shown)];
+    const cell = th.getBoundingClientRect();
+    check(below.length === 1 && below[0].top >= Math.max(...name.map((r) => r.bottom)) - 1 && below[0].right <= cell.right + 1 &&
+      below[0].left >= cell.left - 1, `${step}: “${shown.textContent}” on one line of its own below “${label.textContent.trim()}”`);
+  }
+  checkLayout(step);
+  checkWordsAndControls(step);
+}
 async function editCategory(name) {
   click(rowOf(name).querySelector("button"), "edit " + name);
   return waitFor(() => $("dialog[open] #cat-name"), "the dialog of " + name);
@@ -43,6 +66,7 @@ async function editCategory(name) {
 await openTab("categories");
 const before = await categoriesShowing("the categories", () => listRows().length === 4);
 check(before.size === 4 && new Set(before.values()).size === 4, "four categories in four colours: " + JSON.stringify([...before]));
+checkAmountHeadings("categories-four", ["Einnahmen", "Ausgaben"], "gesamt");
 await snapList("categories-four");
 
 click(byText("main button", "Student"), "template Student");
@@ -113,6 +137,7 @@ await openTab("categories");
 const english = await categoriesShowing("the categories in English", listed("Apotheke"));
 checkKept("in English", afterPick, english);
 check(english.size === afterPick.size, `the same categories in English: ${english.size} of ${afterPick.size}`);
+checkAmountHeadings("categories-en", ["Income", "Expenses"], "all time");
 await snapList("categories-en");
 localStorage.setItem("e2e.categoryColours", JSON.stringify([...english]));
 return report();

@@ -1,8 +1,9 @@
 // Recurring payments named as the bank names them, and two added by hand through the dialog, in
 // German and in English; detecting again keeps them. The next start finds them (the second script).
-// The forecast lists every payment of its window (the rest behind "and N more"), its lines add up
-// to its figures to the cent, monthly payments keep their day, and the table's next date is the
-// forecast's or a passed date marked as overdue.
+// The forecast lists every payment of its window (the rest behind "and N more") and, first, each
+// one overdue, once; its lines add up to its figures to the cent, monthly payments keep their day,
+// and the table's next date is the forecast's or a passed date marked as overdue, as the forecast
+// marks it.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -23,8 +24,8 @@ const daysInMonth = (iso) => new Date(Date.UTC(Number(iso.slice(0, 4)), Number(i
 // An amount as shown, in cents: "1.360,43 €", "€1,360.43", with a minus sign of either form.
 const cents = (text) => (/[-−]/.test(text) ? -1 : 1) * Number(text.replace(/\D/g, ""));
 const forecastLines = () => $$("[data-panel=forecast] .upcoming li").map((li) => ({
-  date: li.dataset.date, type: li.dataset.type, name: li.querySelector("[data-name]").textContent.trim(),
-  cents: cents(li.querySelector(".num").textContent) }));
+  date: li.dataset.date, overdue: li.dataset.overdue, type: li.dataset.type, name: li.querySelector("[data-name]").textContent.trim(),
+  when: li.querySelector("span").textContent.trim(), cents: cents(li.querySelector(".num").textContent) }));
 const forecastDays = () => Number($("[data-panel=forecast] [aria-pressed=true]").textContent.replace(/\D/g, ""));
 
 // Opens the rest of the forecast and checks that the lines listed and the "N more" make every
@@ -48,23 +49,32 @@ async function checkForecast(name) {
 }
 
 // Every active payment's next date in the table is its first one in the forecast, or a passed
-// date marked as overdue.
+// date marked as overdue, which the forecast lists once, due today, marked the same.
 function checkNextDates(name, overdueText) {
   const lines = forecastLines();
   const end = plusDays(today, forecastDays());
+  const overdueRows = [];
   for (const row of $$("[data-table=recurring] tbody tr")) {
     if (row.querySelector("[role=switch]").getAttribute("aria-checked") !== "true") continue;
     const who = row.querySelector("[data-name]").textContent.trim();
     const overdue = row.querySelector("[data-overdue]");
-    const first = lines.find((l) => l.name === who);
+    const first = lines.find((l) => l.name === who && !l.overdue);
     if (overdue) {
+      overdueRows.push(who);
       check(overdue.dataset.overdue < today && overdueText.test(overdue.textContent.trim()), `${name}: ${who} is overdue: ${overdue.textContent}`);
+      const owed = lines.filter((l) => l.name === who && l.overdue);
+      check(owed.length === 1 && owed[0].overdue === overdue.dataset.overdue && owed[0].date === today &&
+        owed[0].when === overdue.textContent.trim(), `${name}: ${who} owed once in the forecast: ${JSON.stringify(owed)}`);
       continue;
     }
     const next = row.querySelector("[data-next]").dataset.next;
     check(next >= today, `${name}: ${who}'s next date has not passed: ${next}`);
     if (next <= end) check(first && first.date === next, `${name}: ${who} next on ${next} in the table, on ${first && first.date} in the forecast`);
   }
+  const owedLines = lines.filter((l) => l.overdue);
+  check(owedLines.every((l) => overdueRows.includes(l.name)), `${name}: the forecast owes only what the table marks overdue: ` +
+    owedLines.map((l) => l.name).join(", "));
+  check(lines.findIndex((l) => !l.overdue) >= owedLines.length, `${name}: what is owed comes first`);
 }
 await checkForecast("de, 30 days");
 checkNextDates("de, 30 days", /^überfällig seit \d{2}\.\d{2}\.(\d{4})?$/);
@@ -97,8 +107,12 @@ const onDay = (dates, day) => dates.every((d) => Number(d.slice(8)) === Math.min
 check(of("Versicherung Haftpflicht").length === 3 && onDay(of("Versicherung Haftpflicht"), Number(monthEnd.slice(8))),
   "monthly on the month's last day: " + of("Versicherung Haftpflicht").join(", "));
 const missed = plusDays(today, -10);
-check(of("Fitnessstudio").length >= 2 && of("Fitnessstudio")[0] > today && onDay(of("Fitnessstudio"), Number(missed.slice(8))),
-  `an overdue monthly payment comes next on its day (${missed}): ` + of("Fitnessstudio").join(", "));
+const fitnessLines = lines.filter((l) => l.name === "Fitnessstudio");
+const comingDates = fitnessLines.filter((l) => !l.overdue).map((l) => l.date);
+check(fitnessLines[0]?.overdue === missed && fitnessLines[0].date === today && fitnessLines.filter((l) => l.overdue).length === 1,
+  `an overdue monthly payment is owed today, once: ` + JSON.stringify(fitnessLines[0]));
+check(comingDates.length >= 2 && comingDates[0] > today && onDay(comingDates, Number(missed.slice(8))),
+  `an overdue monthly payment comes next on its day (${missed}): ` + comingDates.join(", "));
 checkNextDates("de, 90 days", /^überfällig seit \d{2}\.\d{2}\.(\d{4})?$/);
 const fitness = $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === "Fitnessstudio");
 check(fitness && fitness.querySelector("[data-overdue]")?.dataset.overdue === missed, "the payment ten days ago is overdue");

@@ -15,12 +15,14 @@ function profile(names: (string | CategoryStat)[]) {
     settings: new Map<string, string>(),
     storeFails: false,
     readFails: false,
+    // The native side replies null also when the stored value cannot be read.
+    readsNull: false,
   };
   const bridge = new FakeBridge({
     categories_list: () => state.coming.shift() ?? state.list,
     get_setting: (a) => {
       if (state.readFails) throw "Datenbank ist gesperrt. Bitte zuerst entsperren.";
-      return state.settings.get(a.key as string) ?? null;
+      return state.readsNull ? null : (state.settings.get(a.key as string) ?? null);
     },
     set_setting: (a) => {
       if (state.storeFails) throw "database or disk is full";
@@ -83,6 +85,54 @@ describe("kept category colours", () => {
     expect(state.settings.size).toBe(0);
     state[failure] = false;
     expect(await colorsOf(client)).toEqual(shown);
+    expect(JSON.parse(state.settings.get("category_colors")!)).toEqual(shown);
+  });
+
+  // Colours kept from an earlier history: not the ones the names would be given afresh.
+  async function withKeptColors() {
+    const fresh = await colorsOf(profile(four).client);
+    const kept = Object.fromEntries(four.map((name, i) => [name, fresh[four[(i + 1) % four.length]]]));
+    const p = profile(four);
+    p.state.settings.set("category_colors", JSON.stringify(kept));
+    expect(await colorsOf(p.client)).toEqual(kept);
+    return { ...p, kept };
+  }
+
+  it.each([
+    ["replies null", "readsNull"],
+    ["fails", "readFails"],
+  ] as const)("keeps the colours read before when a later reading %s, and never stores fresh ones over them", async (_name, failure) => {
+    const { state, client, kept } = await withKeptColors();
+    state[failure] = true;
+    expect(await colorsOf(client)).toEqual(kept);
+    expect(JSON.parse(state.settings.get("category_colors")!)).toEqual(kept);
+    state.list = [...state.list, stat("Handy")];
+    const grown = await colorsOf(client);
+    expect(grown).toMatchObject(kept);
+    expect(Object.values(kept)).not.toContain(grown.Handy);
+    state[failure] = false;
+    expect(JSON.parse(state.settings.get("category_colors")!)).toMatchObject(kept);
+    expect(await colorsOf(client)).toEqual(grown);
+  });
+
+  it("renames within the colours read before when a later reading replies null", async () => {
+    const { state, client, kept } = await withKeptColors();
+    state.readsNull = true;
+    state.list = [...state.list.filter((c) => c.name !== "Freizeit"), stat("Ausgehen")];
+    await keepColorThroughRename(client, "Freizeit", "Ausgehen");
+    const { Freizeit, ...others } = kept;
+    expect(JSON.parse(state.settings.get("category_colors")!)).toEqual({ ...others, Ausgehen: Freizeit });
+  });
+
+  it("passes over a stored value that is no colour, and gives its category a colour of its own", async () => {
+    const { state, client } = profile(["Apotheke", "Freizeit", "Gesundheit", "Kino", "Lebensmittel", "Nebenkosten"]);
+    state.settings.set("category_colors", JSON.stringify({
+      Apotheke: "#16A34A", Freizeit: "rot", Gesundheit: "#e11d4", Kino: "url(x)", Lebensmittel: 7, Nebenkosten: "#4f7cff",
+    }));
+    const shown = await colorsOf(client);
+    expect([shown.Apotheke, shown.Nebenkosten]).toEqual(["#16A34A", "#4f7cff"]);
+    expect(Object.values(shown).every((c) => /^#[0-9a-f]{6}$/i.test(c))).toBe(true);
+    expect(new Set(Object.values(shown).map((c) => c.toLowerCase())).size).toBe(6);
     expect(JSON.parse(state.settings.get("category_colors")!)).toEqual(shown);
   });
 

@@ -22,22 +22,42 @@ function inTurn<T>(step: () => Promise<T>): Promise<T> {
   return run;
 }
 
+// What each client's session last read or kept. The setting's reply is null both when nothing is
+// stored and when its reading failed: once colours are known, a null keeps them rather than
+// starting afresh, which would give the categories new colours and store them over the old.
+const known = new WeakMap<Client, Map<string, string>>();
+
+// A colour as the ring and the colour field write it; anything else stored there is no colour to
+// keep, and its category is given one afresh.
+const isColor = (value: unknown): value is string => typeof value === "string" && /^#[0-9a-f]{6}$/i.test(value);
+
+function parseKept(text: string): Map<string, string> {
+  try {
+    const value: unknown = JSON.parse(text);
+    if (typeof value !== "object" || value === null) return new Map();
+    return new Map(Object.entries(value).filter((e): e is [string, string] => isColor(e[1])));
+  } catch {
+    return new Map();
+  }
+}
+
+interface Reading {
+  kept: Map<string, string>;
+  // The settings hold these colours as read; otherwise they are the ones known before, and the
+  // settings are to be given them.
+  stored: boolean;
+}
+
 // Null when the settings cannot be read (the database locked meanwhile): nothing may be stored
 // then, or the colours kept so far would be lost.
-async function readKept(client: Client): Promise<Map<string, string> | null> {
+async function readKept(client: Client): Promise<Reading | null> {
   let text: string | null;
   try {
     text = await client.call("get_setting", { key: settingKeys.categoryColors });
   } catch {
     return null;
   }
-  try {
-    const value: unknown = JSON.parse(text ?? "{}");
-    if (typeof value !== "object" || value === null) return new Map();
-    return new Map(Object.entries(value).filter((e): e is [string, string] => typeof e[1] === "string"));
-  } catch {
-    return new Map();
-  }
+  return text === null ? { kept: new Map(known.get(client)), stored: false } : { kept: parseKept(text), stored: true };
 }
 
 // A store that fails (the database locked meanwhile, a full disk) is not the user's concern:
@@ -51,15 +71,16 @@ async function storeKept(client: Client, kept: ReadonlyMap<string, string>): Pro
 const sameEntries = (a: ReadonlyMap<string, string>, b: ReadonlyMap<string, string>) =>
   a.size === b.size && [...a].every(([name, color]) => b.get(name) === color);
 
-// The category list with every category's colour. Stores only when the kept colours change: a
-// category came or went, or took a colour of the user's own.
+// The category list with every category's colour. Stores when the kept colours change (a category
+// came or went, or took a colour of the user's own) and when the settings gave none.
 export function listCategories(client: Client): Promise<ColoredList> {
   return inTurn(async () => {
     const list = await client.call("categories_list");
-    const kept = await readKept(client);
-    const colors = categoryColors(list, kept ?? new Map());
+    const reading = await readKept(client);
+    const colors = categoryColors(list, reading?.kept ?? known.get(client));
     const next = new Map(list.filter((c) => !c.color).map((c) => [c.name, colors.get(c.name)!]));
-    if (kept && !sameEntries(next, kept)) await storeKept(client, next);
+    known.set(client, next);
+    if (reading && !(reading.stored && sameEntries(next, reading.kept))) await storeKept(client, next);
     return { list, colors };
   });
 }
@@ -68,11 +89,12 @@ export function listCategories(client: Client): Promise<ColoredList> {
 // keeps a colour already: then the rename merged the two.
 export function keepColorThroughRename(client: Client, from: string, to: string): Promise<void> {
   return inTurn(async () => {
-    const kept = await readKept(client);
+    const kept = (await readKept(client))?.kept;
     const color = kept?.get(from);
     if (!kept || !color || kept.has(to)) return;
     kept.delete(from);
     kept.set(to, color);
+    known.set(client, kept);
     await storeKept(client, kept);
   });
 }

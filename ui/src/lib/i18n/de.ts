@@ -248,6 +248,7 @@ export const de = {
   "cat.add": "Kategorie hinzufügen",
   "cat.in": "Einnahmen",
   "cat.out": "Ausgaben",
+  "cat.allTime": "gesamt",
   "cat.budget": "Monatsbudget",
   "cat.noBudget": "Kein Budget",
   "cat.spentOfBudget": "{spent} von {budget} in diesem Monat",

@@ -246,6 +246,7 @@ export const en: Record<keyof typeof de, string> = {
   "cat.add": "Add category",
   "cat.in": "Income",
   "cat.out": "Expenses",
+  "cat.allTime": "all time",
   "cat.budget": "Monthly budget",
   "cat.noBudget": "No budget",
   "cat.spentOfBudget": "{spent} of {budget} this month",

@@ -35,12 +35,51 @@ describe("recurring payment forecast", () => {
   });
 
   it("moves a passed date on by whole intervals and skips a pause", () => {
-    expect(forecast([rec({ next_expected: "2024-01-01" })], "2024-03-20", 30).items.map((i) => i.date)).toEqual(["2024-04-01"]);
+    expect(forecast([rec({ next_expected: "2024-01-01" })], "2024-03-20", 30).items.map((i) => [i.date, i.overdueSince])).toEqual([
+      ["2024-03-20", "2024-01-01"], ["2024-04-01", null]]);
     expect(forecast([rec({ paused_until: "2024-04-15" })], "2024-03-20", 60).items.map((i) => i.date)).toEqual(["2024-04-30"]);
   });
 
   it("leaves out switched-off payments and unreadable dates", () => {
-    expect(forecast([rec({ active: false }), rec({ next_expected: "bald" })], "2024-03-20", 90).items).toEqual([]);
+    const off = [rec({ active: false }), rec({ active: false, next_expected: "2024-03-03" }), rec({ next_expected: "bald" })];
+    expect(forecast(off, "2024-03-20", 90)).toEqual({ items: [], income: 0, expenses: 0, net: 0 });
+  });
+
+  // Rent expected on 3 December and not booked; today is 16 December.
+  it.each([
+    ["counted once, its next dates to come after it", rec({ next_expected: "2026-12-03" }), 30,
+      [["2026-12-16", "2026-12-03"], ["2027-01-03", null]], 1600],
+    ["the same in the 90 days", rec({ next_expected: "2026-12-03" }), 90,
+      [["2026-12-16", "2026-12-03"], ["2027-01-03", null], ["2027-02-03", null], ["2027-03-03", null]], 3200],
+    ["a weekly payment owed once, however many weeks passed", rec({ interval_days: 7, next_expected: "2026-11-29" }), 30,
+      [["2026-12-16", "2026-11-29"], ["2026-12-20", null], ["2026-12-27", null], ["2027-01-03", null], ["2027-01-10", null]], 4000],
+    ["owed beside the date due today", rec({ interval_days: 7, next_expected: "2026-12-09" }), 7,
+      [["2026-12-16", "2026-12-09"], ["2026-12-16", null], ["2026-12-23", null]], 2400],
+    ["one that comes once, owed", rec({ interval_days: 0, next_expected: "2026-12-03" }), 90, [["2026-12-16", "2026-12-03"]], 800],
+    ["not owed when the date passed during a pause", rec({ next_expected: "2026-12-03", paused_until: "2026-12-20" }), 30,
+      [["2027-01-03", null]], 800],
+    ["owed when the pause had ended before the date", rec({ next_expected: "2026-12-03", paused_until: "2026-12-01" }), 30,
+      [["2026-12-16", "2026-12-03"], ["2027-01-03", null]], 1600],
+    ["not owed while switched off", rec({ next_expected: "2026-12-03", active: false }), 90, [], 0],
+    ["nothing owed on the day it is expected", rec({ next_expected: "2026-12-16" }), 31, [["2026-12-16", null], ["2027-01-16", null]], 1600],
+  ])("a payment whose date passed: %s", (_, r, days, lines, expenses) => {
+    const f = forecast([r], "2026-12-16", days);
+    expect(f.items.map((i) => [i.date, i.overdueSince])).toEqual(lines);
+    expect([f.income, f.expenses, f.net]).toEqual([0, expenses, 0 - expenses]);
+  });
+
+  it("lists what is owed first and sums it with the rest, to the cent", () => {
+    const f = forecast([
+      rec({ desc_pattern: "abo", interval_days: 7, next_expected: "2026-12-16", avg_amount: 4.335 }),
+      rec({ desc_pattern: "fitness", next_expected: "2026-12-06", avg_amount: 29.995 }),
+      rec({ desc_pattern: "gehalt", type: "in", next_expected: "2026-11-30", avg_amount: 1412.755 }),
+    ], "2026-12-16", 30);
+    expect(f.items.map((i) => [i.date, i.recurring.desc_pattern, i.amount])).toEqual([
+      ["2026-12-16", "fitness", 30], ["2026-12-16", "gehalt", 1412.76], ["2026-12-16", "abo", 4.34], ["2026-12-23", "abo", 4.34],
+      ["2026-12-30", "abo", 4.34], ["2026-12-30", "gehalt", 1412.76], ["2027-01-06", "abo", 4.34], ["2027-01-06", "fitness", 30],
+      ["2027-01-13", "abo", 4.34],
+    ]);
+    expect([f.income, f.expenses, f.net]).toEqual([2825.52, 81.7, 2743.82]);
   });
 
   it("keeps the user's switch and category when detecting again, and hand-made payments", () => {

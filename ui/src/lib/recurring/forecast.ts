@@ -1,12 +1,14 @@
-// What the active recurring payments bring in the coming days: every date within the window on
-// which one is expected (see schedule.ts), with the amount as shown, to the cent; the figures
-// are the sums of the amounts listed.
+// What the active recurring payments bring in the coming days: a payment still owed from a date
+// that passed, due now, and every date within the window on which one is expected (see
+// schedule.ts), with the amount as shown, to the cent; the figures are the sums of the amounts
+// listed.
 import type { Recurring } from "../api/records";
 import { roundMoney, sumMoney } from "../money";
-import { addDays, expectedDates, isoDay, parseDay } from "./schedule";
+import { addDays, expectedDates, isoDay, overdueSince, parseDay } from "./schedule";
 
 export interface ForecastItem {
-  date: string;
+  date: string; // the day it is due: today for a payment still owed
+  overdueSince: string | null; // the date a payment still owed was expected on
   amount: number; // the payment's amount to the cent
   recurring: Recurring;
 }
@@ -18,6 +20,13 @@ export interface Forecast {
   net: number;
 }
 
+// The day due, what is owed first on it, then the payments by name.
+function byDueDate(a: ForecastItem, b: ForecastItem): number {
+  if (a.date !== b.date) return a.date < b.date ? -1 : 1;
+  if ((a.overdueSince === null) !== (b.overdueSince === null)) return a.overdueSince === null ? 1 : -1;
+  return a.recurring.desc_pattern.localeCompare(b.recurring.desc_pattern);
+}
+
 export function forecast(recurrings: readonly Recurring[], today: string, days: number): Forecast {
   const start = parseDay(today);
   const items: ForecastItem[] = [];
@@ -26,9 +35,12 @@ export function forecast(recurrings: readonly Recurring[], today: string, days: 
   for (const r of recurrings) {
     if (!r.active) continue;
     const amount = roundMoney(r.avg_amount);
-    for (const date of expectedDates(r, today, end)) items.push({ date, amount, recurring: r });
+    // Owed once, however many of its dates passed; its dates to come follow as they would.
+    const since = overdueSince(r, today);
+    if (since !== null) items.push({ date: today, overdueSince: since, amount, recurring: r });
+    for (const date of expectedDates(r, today, end)) items.push({ date, overdueSince: null, amount, recurring: r });
   }
-  items.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.recurring.desc_pattern.localeCompare(b.recurring.desc_pattern)));
+  items.sort(byDueDate);
   const income = sumMoney(items.filter((i) => i.recurring.type === "in").map((i) => i.amount));
   const expenses = sumMoney(items.filter((i) => i.recurring.type !== "in").map((i) => i.amount));
   return { items, income, expenses, net: sumMoney([income, -expenses]) };

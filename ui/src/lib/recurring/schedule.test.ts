@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { expectedDates, nextDue, stepOf } from "./schedule";
+import { expectedDates, nextDate, overdueSince, stepOf } from "./schedule";
 
-const timing = (next_expected: string, interval_days: number, paused_until: string | null = null) => ({
-  next_expected, interval_days, paused_until,
+const timing = (next_expected: string, interval_days: number, paused_until: string | null = null, active = true) => ({
+  next_expected, interval_days, paused_until, active,
 });
 
 describe("when a recurring payment is expected", () => {
@@ -45,13 +45,15 @@ describe("when a recurring payment is expected", () => {
     ["a pause still running", timing("2026-12-20", 30, "2027-02-01"), { next: "2027-02-20", overdueSince: null }],
     ["an interval of no days that passed", timing("2026-12-06", 0), { next: null, overdueSince: "2026-12-06" }],
     ["an unreadable date", timing("", 30), { next: null, overdueSince: null }],
+    ["a switched-off payment owes nothing", timing("2026-12-06", 30, null, false), { next: "2027-01-06", overdueSince: null }],
+    ["a pause that ended on the date", timing("2026-12-06", 30, "2026-12-06"), { next: "2027-01-06", overdueSince: null }],
   ])("the next date and what is overdue: %s", (_, r, due) => {
-    expect(nextDue(r, "2026-12-16")).toEqual(due);
+    expect({ next: nextDate(r, "2026-12-16"), overdueSince: overdueSince(r, "2026-12-16") }).toEqual(due);
   });
 
   it("the next date is the first one the window expects", () => {
     for (const r of [timing("2026-12-06", 30), timing("2026-10-31", 91), timing("2026-12-01", 7, "2026-12-20"), timing("2025-02-28", 365)]) {
-      expect(expectedDates(r, "2026-12-16", "2028-12-31")[0]).toBe(nextDue(r, "2026-12-16").next);
+      expect(expectedDates(r, "2026-12-16", "2028-12-31")[0]).toBe(nextDate(r, "2026-12-16"));
     }
   });
 });

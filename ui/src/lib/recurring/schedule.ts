@@ -81,23 +81,24 @@ export function expectedDates(r: Timing, from: string, to: string): string[] {
   return dates;
 }
 
-export interface Due {
-  next: string | null; // the next date from today on, after the pause; null when none comes
-  overdueSince: string | null; // the expected date that passed, unless the payment was paused then
-}
-
-export function nextDue(r: Timing, today: string): Due {
+// The next date from today on, after the pause; null when none comes.
+export function nextDate(r: Timing, today: string): string | null {
   const anchor = parseDay(r.next_expected);
   const now = parseDay(today);
-  if (anchor === null || now === null) return { next: null, overdueSince: null };
+  if (anchor === null || now === null) return null;
   const paused = parseDay(r.paused_until);
-  const overdue = anchor < now && (paused === null || paused < anchor);
-  let next: string | null = null;
   const first = paused === null ? now : Math.max(now, addDays(paused, 1));
-  if (r.interval_days > 0) {
-    const step = stepOf(r.interval_days);
-    next = isoDay(nth(anchor, step, firstFrom(anchor, step, first)));
-  }
-  else if (anchor >= first) next = isoDay(anchor);
-  return { next, overdueSince: overdue ? r.next_expected : null };
+  if (r.interval_days <= 0) return anchor >= first ? isoDay(anchor) : null;
+  const step = stepOf(r.interval_days);
+  return isoDay(nth(anchor, step, firstFrom(anchor, step, first)));
+}
+
+// The expected date that passed without a booking, while the payment was followed and not
+// paused; null when nothing is owed.
+export function overdueSince(r: Timing & Pick<Recurring, "active">, today: string): string | null {
+  const anchor = parseDay(r.next_expected);
+  const now = parseDay(today);
+  if (!r.active || anchor === null || now === null || anchor >= now) return null;
+  const paused = parseDay(r.paused_until);
+  return paused === null || paused < anchor ? r.next_expected : null;
 }
