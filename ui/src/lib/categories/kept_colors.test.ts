@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { FakeBridge } from "../../test/fake_bridge";
 import { Client } from "../api/client";
 import type { CategoryStat } from "../api/records";
-import { keepColorThroughRename, listCategories } from "./kept_colors";
+import { forgetKeptColors, keepColorThroughRename, listCategories } from "./kept_colors";
 
 const stat = (name: string, color = ""): CategoryStat => ({ name, count: 0, total_in: 0, total_out: 0, color });
 
@@ -113,6 +113,17 @@ describe("kept category colours", () => {
     state[failure] = false;
     expect(JSON.parse(state.settings.get("category_colors")!)).toMatchObject(kept);
     expect(await colorsOf(client)).toEqual(grown);
+  });
+
+  it("forgets a closed session's colours, so that the next profile's empty settings get none of them", async () => {
+    const { state, client, kept } = await withKeptColors();
+    await forgetKeptColors(client);
+    // Another profile opened in the same window: the same category names, nothing stored yet.
+    state.settings.clear();
+    const fresh = await colorsOf(profile(four).client);
+    expect(fresh).not.toEqual(kept);
+    expect(await colorsOf(client)).toEqual(fresh);
+    expect(JSON.parse(state.settings.get("category_colors")!)).toEqual(fresh);
   });
 
   it("renames within the colours read before when a later reading replies null", async () => {

@@ -85,6 +85,15 @@ export function listCategories(client: Client): Promise<ColoredList> {
   });
 }
 
+// The colours known are those of the profile that was open: once its database is closed (a lock,
+// a switch of profile, a reset) they are forgotten, so that a reading that replies null in the
+// next session never stores them into another profile's settings.
+export function forgetKeptColors(client: Client): Promise<void> {
+  return inTurn(async () => {
+    known.delete(client);
+  });
+}
+
 // A renamed category takes its colour along, unless the new name is that of a category that
 // keeps a colour already: then the rename merged the two.
 export function keepColorThroughRename(client: Client, from: string, to: string): Promise<void> {
