@@ -13,15 +13,6 @@ const std::map<uint32_t, char> kWinAnsiExtras = {
     {0x2019, '\x92'}, {0x201C, '\x93'}, {0x201D, '\x94'}, {0x2022, '\x95'}, {0x2212, '-'},
 };
 
-std::string pdf_string(const std::string& win_ansi) {
-  std::string out = "(";
-  for (char c : win_ansi) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + ")";
-}
-
 std::string content_stream(const PageLines& lines) {
   std::string out = "BT /F1 10 Tf\n";
   double y = 800;
@@ -44,6 +35,15 @@ std::string content_stream(const PageLines& lines) {
 }
 
 }  // namespace
+
+std::string pdf_string(const std::string& win_ansi) {
+  std::string out = "(";
+  for (char c : win_ansi) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + ")";
+}
 
 std::string assemble_pdf(const std::vector<std::string>& objects, const std::string& trailer_extra) {
   std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";

@@ -21,6 +21,9 @@ std::string pdf_document(const std::vector<PageLines>& pages, const PdfOptions& 
 // table and trailer (object 1 is the catalog; `trailer_extra` goes into the trailer dictionary).
 std::string assemble_pdf(const std::vector<std::string>& objects, const std::string& trailer_extra = "");
 
+// A PDF string literal of WinAnsi bytes, with its delimiters and backslashes escaped.
+std::string pdf_string(const std::string& win_ansi);
+
 // The UTF-8 text in WinAnsi (Windows-1252) bytes; characters it lacks become '?'.
 std::string to_win_ansi(const std::string& utf8);
 

@@ -44,7 +44,7 @@ SCENARIOS = {
     "profiles": [(None, ["profiles_and_password.js"])],
     "tabs": [(theme, ["tabs_screens.js"]) for theme in CHOSEN_THEMES],
     "restart": [(None, ["tabs_restart_first.js", "tabs_restart.js"])],
-    "rules": [(theme, ["import_rules.js"]) for theme in CHOSEN_THEMES],
+    "rules": [(theme, ["import_rules.js", "import_readings.js"]) for theme in CHOSEN_THEMES],
     # The same screens at the window's default and at its smallest size, as two runs of their own.
     "layout": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
     "layout_minimum": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],

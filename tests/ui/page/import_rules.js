@@ -1,8 +1,10 @@
 // Import rules made by the user: a statement is imported, a booking's category changed and
 // remembered for future imports (one row by its own box, one with "remember all changes"); the
 // next statement with the same payee comes with the category the rule sets and the row marked as
-// set by a rule, and booking it counts the rule's use. The settings list the rules; a deleted rule
-// is gone. Pictures of the review and of the rules panel in German and in English.
+// set by a rule, and booking it counts the rule's use. A statement whose rows are all stored
+// already books nothing, and a rule remembered on one of its rows is kept all the same. The
+// settings list the rules; a deleted rule is gone. Pictures of the review and of the rules panel
+// in German and in English.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 
@@ -38,12 +40,45 @@ async function book() {
   await waitFor(() => !$("dialog[open]"), "the review to close");
 }
 
+// A statement booked before: every row stored, unticked and told so as information, not as an
+// error; a rule remembered on one row is kept without booking anything.
+async function keepRuleFromStoredRow(name, pdf, text, category, lang) {
+  await importStatement(name, pdf);
+  const rows = $$("[data-table=review] tbody tr:not(.remember)");
+  check(rows.length > 0 && rows.every((tr) => tr.dataset.duplicate === "true" && !tr.querySelector("input[type=checkbox]").checked),
+    "every row stored and unticked");
+  const note = $("[data-screen=import-review] [role=status]");
+  const told = lang === "de" ? /Buchungen sind schon vorhanden und wurden abgewählt/ : /transactions are already stored and were unticked/;
+  check(note && told.test(note.textContent), "the note on the stored rows: " + note?.textContent);
+  check(!$("[data-screen=import-review] [role=alert]"), "no alert in the review");
+  const noteColour = getComputedStyle(note).color;
+  check(noteColour !== shownColor("var(--danger)"), "the note is not in the error colour: " + noteColour);
+  check(contrast(rgbOf(noteColour), rgbOf(getComputedStyle($("dialog[open]")).backgroundColor)) >= 4.5, "the note is readable");
+  check($("[data-action=book]").disabled, "nothing to book");
+  fill(categoryOf(reviewRow(text)), category);
+  await settle();
+  click(reviewRow(text).nextElementSibling.querySelector("input[type=checkbox]"), "remember the stored row's change");
+  await settle();
+  const keep = $("[data-action=keep-rules]");
+  check(keep && !keep.disabled && !$("[data-action=book]"), "the rule can be kept without booking");
+  check((lang === "de" ? /^1 Importregel merken$/ : /^Remember 1 import rule$/).test(keep?.textContent.trim()), "the keep button: " + keep?.textContent);
+  checkWordsAndControls(`import-review-stored-${lang}`);
+  await snap(`import-review-stored-${lang}`);
+  const before = (await call("get_all_tx")).length;
+  click(keep, "keep the rule");
+  await waitFor(() => !$("dialog[open]"), "the review to close");
+  const kept = (await call("import_rules_get")).find((r) => r.category === category);
+  check(kept && text.startsWith(kept.matchValue) && kept.usedCount === 1, "the rule kept: " + JSON.stringify(kept));
+  check((await call("get_all_tx")).length === before, "nothing booked");
+}
+
 // The first statement: two rows changed, both remembered, one by its own box and one by "all".
-await importStatement("march", statement([
+const march = statement([
   [2, "Kartenzahlung REWE Markt 4711", -23.45],
   [3, "Miete Wohnung", -950],
   [5, "Lastschrift Stadtwerke Abschlag", -70],
-], 1500));
+], 1500);
+await importStatement("march", march);
 check(/Salden stimmen/.test($("[data-screen=import-review] .summary").textContent), "the balances match");
 check(!$("[data-table=review] [data-ruled]"), "no rule set anything yet");
 const rewe = reviewRow("REWE");
@@ -82,11 +117,13 @@ const reweRule = rules.find((r) => r.category === "Lebensmittel");
 check(reweRule && reweRule.usedCount === 2, "booking counted the rule's use: " + JSON.stringify(reweRule));
 const booked = await call("get_all_tx");
 check(booked.some((t) => t.desc.startsWith("Kartenzahlung REWE Markt 5123") && t.category === "Lebensmittel"), "booked with the rule's category");
+await keepRuleFromStoredRow("march-again", march, "Miete Wohnung", "Wohnen", "de");
 
 // The settings list the rules, most used first.
 await openSettings("import-rules");
 const listed = () => $$("[data-table=import-rules] tbody tr");
-await waitFor(() => listed().length === 2, "the two rules in the settings");
+await waitFor(() => listed().length === 3, "the three rules in the settings");
+check(listed().some((tr) => /Miete Wohnung/.test(tr.textContent) && /Wohnen/.test(tr.textContent)), "the rule kept from a stored row");
 check(/Kartenzahlung REWE Markt/.test(listed()[0].textContent) && /Lebensmittel/.test(listed()[0].textContent) && /2/.test(listed()[0].textContent),
   "the most used rule first, with its category and uses: " + listed()[0].textContent);
 checkWordsAndControls("import-rules-de");
@@ -102,15 +139,18 @@ await settle();
 click(reviewRow("Buchhandlung").nextElementSibling.querySelector("input[type=checkbox]"), "remember");
 await settle();
 check(/Remember for future imports/.test($("[data-table=review] tr.remember").textContent), "the offer in English");
-check(/^Review the transactions$/.test($("dialog[open] h2").textContent.trim()) && /^Import \d+ transactions?$/.test($("[data-action=book]").textContent.trim()),
-  `the review in English: ${$("dialog[open] h2").textContent.trim()}, ${$("[data-action=book]").textContent.trim()}`);
+// Every row of this statement is stored: the rule can be kept, and nothing booked.
+check(/^Review the transactions$/.test($("dialog[open] h2").textContent.trim()) && /^Remember 1 import rule$/.test($("[data-action=keep-rules]")?.textContent.trim()),
+  `the review in English: ${$("dialog[open] h2").textContent.trim()}, ${$("dialog[open] footer .primary").textContent.trim()}`);
 checkWordsAndControls("import-review-remember-en");
 await snap("import-review-remember-en");
 click($("dialog[open] footer .btn:not(.primary)"), "cancel the review");
 await waitFor(() => !$("dialog[open]"), "the review to close");
-check((await call("import_rules_get")).length === 2, "a cancelled review makes no rule");
+check((await call("import_rules_get")).length === 3, "a cancelled review makes no rule");
+await keepRuleFromStoredRow("april-once-more", april, "Buchhandlung Seitenweise", "Bücher", "en");
 await openSettings("import-rules");
-await waitFor(() => listed().length === 2, "the rules in English");
+await waitFor(() => listed().length === 4, "the rules in English");
+check(listed().some((tr) => /Buchhandlung Seitenweise/.test(tr.textContent) && /Bücher/.test(tr.textContent)), "the rule kept in English");
 checkWordsAndControls("import-rules-en");
 await snap("import-rules-en");
 
@@ -120,9 +160,9 @@ const confirm = await waitFor(() => $("dialog[open] .btn.danger"), "the question
 checkWordsAndControls("import-rules-delete-en");
 await snap("import-rules-delete-en");
 click(confirm, "delete");
-await waitFor(() => listed().length === 1, "the rule gone from the panel");
+await waitFor(() => listed().length === 3, "the rule gone from the panel");
 rules = await call("import_rules_get");
-check(rules.length === 1 && !rules.some((r) => r.category === "Lebensmittel"), "the rule deleted: " + JSON.stringify(rules));
+check(rules.length === 3 && !rules.some((r) => r.category === "Lebensmittel"), "the rule deleted: " + JSON.stringify(rules));
 checkWordsAndControls("import-rules-after-delete-en");
 await snap("import-rules-after-delete-en");
 return report();

@@ -1,5 +1,6 @@
 // Small PDF files made in the page for the import runs: statements with real text (one text
-// object per printed line, or one per column) and a scanned statement that is only a JPEG image.
+// object per printed line, or one per column, amounts set flush right as office suites set table
+// columns) and a scanned statement that is only a JPEG image.
 const pdfFixtures = (() => {
   const latin1 = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
   const escape = (t) => t.replace(/[\\()]/g, (c) => "\\" + c);
@@ -39,7 +40,13 @@ const pdfFixtures = (() => {
     return out;
   }
 
-  // pages: a list of pages, each a list of rows, each a list of [x, text] pieces.
+  // Helvetica's advance widths (thousandths of the font size) of what amounts are written with;
+  // other characters are taken as wide as a digit.
+  const kHelveticaWidths = { " ": 278, ",": 278, ".": 278, "-": 333, "+": 584 };
+  const widthAt10pt = (t) => [...t].reduce((w, c) => w + (kHelveticaWidths[c] ?? 556), 0) / 100;
+
+  // pages: a list of pages, each a list of rows, each a list of [x, text] pieces; a piece
+  // [x, text, "right"] ends at x.
   function textPdf(pages) {
     const objects = [];
     const pageIds = pages.map((_, i) => 3 + i * 2);
@@ -50,7 +57,8 @@ const pdfFixtures = (() => {
       let content = "";
       rows.forEach((pieces, r) => {
         const y = 780 - r * 16;
-        content += "BT /F1 10 Tf " + pieces.map(([x, t]) => `1 0 0 1 ${x} ${y} Tm (${escape(t)}) Tj`).join(" ") + " ET\n";
+        const left = (x, t, align) => (align === "right" ? (x - widthAt10pt(t)).toFixed(2) : x);
+        content += "BT /F1 10 Tf " + pieces.map(([x, t, align]) => `1 0 0 1 ${left(x, t, align)} ${y} Tm (${escape(t)}) Tj`).join(" ") + " ET\n";
       });
       objects.push(latin1(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 ${font} 0 R >> >> /Contents ${pageIds[p] + 1} 0 R >>`));
       objects.push(stream("", latin1(content)));

@@ -34,6 +34,7 @@ export const deCounts = {
   "import.book": { one: "{count} Buchung übernehmen", other: "{count} Buchungen übernehmen" },
   "import.booked": { one: "{count} Buchung übernommen.", other: "{count} Buchungen übernommen." },
   "import.rulesSaved": { one: "{count} Importregel gemerkt.", other: "{count} Importregeln gemerkt." },
+  "import.keepRules": { one: "{count} Importregel merken", other: "{count} Importregeln merken" },
   "rec.detected": { one: "{count} wiederkehrende Zahlung erkannt.", other: "{count} wiederkehrende Zahlungen erkannt." },
   "rec.everyDays": { one: "täglich", other: "alle {count} Tage" },
   "rec.more": { one: "und {count} weitere", other: "und {count} weitere" },

@@ -31,6 +31,7 @@ export const enCounts: Record<keyof typeof deCounts, CountForms> = {
   "import.book": { one: "Import {count} transaction", other: "Import {count} transactions" },
   "import.booked": { one: "{count} transaction imported.", other: "{count} transactions imported." },
   "import.rulesSaved": { one: "{count} import rule remembered.", other: "{count} import rules remembered." },
+  "import.keepRules": { one: "Remember {count} import rule", other: "Remember {count} import rules" },
   "rec.detected": { one: "{count} recurring payment detected.", other: "{count} recurring payments detected." },
   "rec.everyDays": { one: "daily", other: "every {count} days" },
   "rec.more": { one: "and {count} more", other: "and {count} more" },

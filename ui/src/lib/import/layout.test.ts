@@ -56,4 +56,21 @@ describe("layout pages from renderer text items", () => {
     const page = layoutPage([item("03.01.", 40, 700, 26), item("850,00", 480, 700, 30)], pageHeight);
     expect(layoutText([page, page])).toBe("03.01.   850,00\n03.01.   850,00");
   });
+
+  it("gives a booking date the renderer ran into the booking text a cell of its own", () => {
+    const firstCells = (str: string) => layoutPage([item(str, 58, 700, 200), item("70,00", 380, 700, 28)], pageHeight).rows[0].cells.map((c) => c.t);
+    const cases: [string, string[]][] = [
+      ["15.10.2024 Gehalt Oktober", ["15.10.2024", "Gehalt Oktober", "70,00"]],
+      ["16.12./16.12. Lastschrift Stadtwerke", ["16.12./16.12.", "Lastschrift Stadtwerke", "70,00"]],
+      ["16.12. Lastschrift", ["16.12.", "Lastschrift", "70,00"]],
+      // One run that ends in its amount, as a statement prints a booking on one line, stays whole.
+      ["01.02.2024 Miete 12,50", ["01.02.2024 Miete 12,50", "70,00"]],
+      ["Miete 01.02.2024", ["Miete 01.02.2024", "70,00"]],
+      ["01.02.2024", ["01.02.2024", "70,00"]],
+    ];
+    for (const [str, cells] of cases) expect(firstCells(str), str).toEqual(cells);
+    const [date, text] = layoutPage([item("15.10.2024 Gehalt", 58, 700, 85)], pageHeight).rows[0].cells;
+    expect(date).toEqual({ t: "15.10.2024", x0: 58, x1: 108 });
+    expect(text).toEqual({ t: "Gehalt", x0: 108, x1: 143 });
+  });
 });

@@ -81,6 +81,24 @@ function cellsOf(row: Piece[]): LayoutCell[] {
   return cells.map(({ t, x0, x1 }) => ({ t, x0, x1 }));
 }
 
+// A booking date at the start of a text, with an optional value date after a slash, as the native
+// layout parser reads it, and the text after it.
+const kLeadingDate = /^(\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})?(?:\s*\/\s*\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})?)?)\s+(\S.*)$/s;
+const kTrailingAmount = /(?:^|\s)[-+−]?\s?(?:\d{1,3}(?:\.\d{3})+|\d+),\d{2}\s*(?:S|H|-|\+)?\s*(?:EUR|€|CHF)?\s*\*?$/;
+
+// Where a narrow date column meets the booking text, the renderer hands both over as one piece;
+// the native side takes a row's date cell as the date alone, so the text goes to a cell of its
+// own, placed by its share of the characters. A cell that ends in an amount stays whole, as the
+// statement printed it on one run.
+function splitLeadingDate(cells: LayoutCell[]): LayoutCell[] {
+  const [first, ...rest] = cells;
+  const found = first ? kLeadingDate.exec(first.t.trim()) : null;
+  if (!first || !found || kTrailingAmount.test(found[2])) return cells;
+  const [, date, text] = found;
+  const split = first.x0 + ((first.x1 - first.x0) * date.length) / first.t.trim().length;
+  return [{ t: date, x0: first.x0, x1: split }, { t: text, x0: split, x1: first.x1 }, ...rest];
+}
+
 export function layoutPage(items: readonly TextItem[], pageHeight: number): LayoutPage {
   const rows: LayoutRow[] = [];
   let previous: { y: number; h: number } | null = null;
@@ -89,7 +107,7 @@ export function layoutPage(items: readonly TextItem[], pageHeight: number): Layo
     const baseline = Math.min(...row.map((p) => p.top));
     const y = baseline - h; // the row's top edge
     const gap = previous !== null && y - (previous.y + previous.h) > (kGapRows - 1) * Math.max(h, previous.h);
-    rows.push({ y, h, gap, cells: cellsOf(row) });
+    rows.push({ y, h, gap, cells: splitLeadingDate(cellsOf(row)) });
     previous = { y, h };
   }
   return { rows };

@@ -34,17 +34,21 @@ export function ruleOf(row: ReviewRow): RuleUpsert | null {
   return { matchType: row.rule.matchType, matchValue: value, ...changedValues(row) };
 }
 
+// The rules the remembered rows make, in row order; they can be kept without booking a row.
+export function rulesMade(rows: readonly ReviewRow[]): RuleUpsert[] {
+  return rows.map(ruleOf).filter((r): r is RuleUpsert => r !== null);
+}
+
 // Every upsert that applying the import makes, in row order: the rows' new rules, then one use of
 // each rule per booked row it set (none for a rule the same row remembers again).
 export function ruleUpserts(rows: readonly ReviewRow[]): RuleUpsert[] {
-  const made = rows.map(ruleOf);
   const uses = bookedRows(rows).flatMap((row) => {
-    const own = made[rows.indexOf(row)];
+    const own = ruleOf(row);
     return row.ruledBy
       .filter((r) => !own || r.matchType !== own.matchType || r.matchValue !== own.matchValue)
       .map((r) => ({ matchType: r.matchType, matchValue: r.matchValue, category: null, descOverride: null }));
   });
-  return [...made.filter((r): r is RuleUpsert => r !== null), ...uses];
+  return [...rulesMade(rows), ...uses];
 }
 
 // Marks every row the user changed as remembered; true when one was not yet.

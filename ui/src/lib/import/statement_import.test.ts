@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { FakeBridge } from "../../test/fake_bridge";
 import { Client } from "../api/client";
-import type { LayoutPage, PdfParseResult } from "../api/records";
+import type { AccountSection, LayoutPage, PdfParseResult, Saldo } from "../api/records";
+import { datePairs, debitCreditColumns } from "../../test/statement_readings";
 import { importPdf, type ImportStep, type Renderer } from "./statement_import";
 
 const row = { date: "2024-03-05", desc: "Miete", amount: 850, type: "out" as const, raw: "" };
@@ -36,13 +37,20 @@ const regexFailed = (text: string) => () => {
   throw `REGEX_FAILED|${text}`;
 };
 
+// Statements of several accounts, by the status of each section.
+const section = (saldo: Saldo): AccountSection => ({ label: "Konto", key: "", items: [row], saldo, skipped: { pending: 0, zero: 0 } });
+const sections = (...saldos: Saldo[]): PdfParseResult => ({ ...result(), saldo: saldos[0], accounts: saldos.map(section) });
+const withSaldo = (r: PdfParseResult, saldo: Saldo): PdfParseResult => ({ ...r, saldo });
+
 describe("the road of a PDF statement", () => {
-  it("takes the native text parsers' rows and renders nothing", async () => {
-    const { b, client } = bridge({ pdf_parse: () => result() });
-    const r = renderer([textPage]);
-    expect(await importPdf(client, "/s.pdf", r.make, () => {})).toEqual({ kind: "result", result: result(), via: "pdf" });
-    expect(b.calls.map((c) => c.cmd)).toEqual(["pdf_parse"]);
-    expect(r.log).toEqual([]);
+  it("takes the native text parsers' rows when they add up and renders nothing", async () => {
+    for (const read of [result(), sections("ok", "ok")]) {
+      const { b, client } = bridge({ pdf_parse: () => read });
+      const r = renderer([textPage]);
+      expect(await importPdf(client, "/s.pdf", r.make, () => {})).toEqual({ kind: "result", result: read, via: "pdf" });
+      expect(b.calls.map((c) => c.cmd)).toEqual(["pdf_parse"]);
+      expect(r.log).toEqual([]);
+    }
   });
 
   it("sends the laid-out pages when the text parsers find nothing", async () => {
@@ -75,6 +83,54 @@ describe("the road of a PDF statement", () => {
     const failing = bridge({ pdf_parse: regexFailed(""), pdf_parse_layout: () => { throw "kaputt"; } });
     const r = renderer([textPage]);
     await expect(importPdf(failing.client, "/s.pdf", r.make, () => {})).rejects.toMatchObject({ text: "kaputt" });
+    expect(r.log).toEqual(["open", "close"]);
+  });
+});
+
+describe("a text reading that does not add up", () => {
+  const cases: { name: string; text: PdfParseResult; layout: PdfParseResult; shown: "text" | "layout" }[] = [
+    { name: "unsigned debit and credit columns: a debit with an income word", ...debitCreditColumns, shown: "layout" },
+    { name: "booking and value date pairs at the line start", ...datePairs, shown: "layout" },
+    { name: "balances the text reading could not find", text: withSaldo(datePairs.text, "unknown"), layout: datePairs.layout, shown: "layout" },
+    { name: "a layout reading that does not add up either", text: debitCreditColumns.text, layout: withSaldo(debitCreditColumns.layout, "mismatch"), shown: "text" },
+    { name: "a layout reading without rows", text: datePairs.text, layout: result([]), shown: "text" },
+    { name: "more accounts that add up", text: sections("ok", "mismatch"), layout: sections("ok", "ok"), shown: "layout" },
+    { name: "as many accounts that add up", text: sections("ok", "mismatch"), layout: sections("mismatch", "ok"), shown: "text" },
+    { name: "one account where the text reading saw several", text: sections("mismatch", "unknown"), layout: result(), shown: "layout" },
+  ];
+  it.each(cases)("$name: shows the $shown reading", async ({ text, layout, shown }) => {
+    const { b, client } = bridge({ pdf_parse: () => text, pdf_parse_layout: () => layout });
+    const r = renderer([textPage]);
+    const steps: ImportStep["stage"][] = [];
+    const out = await importPdf(client, "/s.pdf", r.make, (s) => steps.push(s.stage));
+    expect(out).toEqual({ kind: "result", result: shown === "layout" ? layout : text, via: shown === "layout" ? "layout" : "pdf" });
+    expect(b.calls.map((c) => c.cmd)).toEqual(["pdf_parse", "read_binary_file", "pdf_parse_layout"]);
+    expect(steps).toEqual(["parse", "render", "evaluate"]);
+    expect(r.log).toEqual(["open", "close"]);
+  });
+
+  it("keeps the text reading when the second reading fails, and tells why", async () => {
+    const failures: { name: string; handlers: Record<string, () => unknown>; make: () => Promise<Renderer>; why: string }[] = [
+      { name: "the layout parser", handlers: { pdf_parse_layout: () => { throw "kaputt"; } }, make: renderer([textPage]).make, why: "kaputt" },
+      { name: "the file", handlers: { read_binary_file: () => { throw "Datei konnte nicht gelesen werden: weg"; } }, make: renderer([textPage]).make,
+        why: "Datei konnte nicht gelesen werden: weg" },
+      { name: "the renderer", handlers: {}, make: () => Promise.reject(new Error("no worker")), why: "no worker" },
+    ];
+    for (const f of failures) {
+      const { client } = bridge({ pdf_parse: () => debitCreditColumns.text, ...f.handlers });
+      const told: unknown[] = [];
+      const out = await importPdf(client, "/s.pdf", f.make, () => {}, (err) => told.push(err));
+      expect(out, f.name).toEqual({ kind: "result", result: debitCreditColumns.text, via: "pdf" });
+      expect(told, f.name).toHaveLength(1);
+      expect((told[0] as Error).message, f.name).toContain(f.why);
+    }
+  });
+
+  it("keeps the text reading of a statement whose pages are all scanned", async () => {
+    const { b, client } = bridge({ pdf_parse: () => datePairs.text });
+    const r = renderer([scannedPage]);
+    expect(await importPdf(client, "/s.pdf", r.make, () => {})).toEqual({ kind: "result", result: datePairs.text, via: "pdf" });
+    expect(b.calls.map((c) => c.cmd)).toEqual(["pdf_parse", "read_binary_file"]);
     expect(r.log).toEqual(["open", "close"]);
   });
 });

@@ -1,10 +1,12 @@
-// The road of a PDF statement: the native text parsers first; when they find no booking, the
-// positioned text of the rendered pages; for pages that are only images, the OCR engine's text;
-// and when nothing yields a booking, the text is offered to the local language model.
+// The road of a PDF statement: the native text parsers first; when they find no booking, or
+// their bookings do not add up to the statement's balances, the positioned text of the rendered
+// pages; for pages that are only images, the OCR engine's text; and when nothing yields a
+// booking, the text is offered to the local language model.
 import type { Client } from "../api/client";
 import { CommandFailure } from "../api/client";
 import type { LayoutPage, PdfParseResult } from "../api/records";
 import { layoutText } from "./layout";
+import { addsUpBetter, hasRows, reconciles } from "./reading_choice";
 
 export const kRegexFailed = "REGEX_FAILED|";
 
@@ -29,32 +31,47 @@ export interface Renderer {
   close(): void;
 }
 
-export function hasRows(result: PdfParseResult): boolean {
-  return result.items.length > 0 || result.accounts.some((a) => a.items.length > 0);
-}
-
 export async function importPdf(
   client: Client,
   path: string,
   renderer: () => Promise<Renderer>,
   onStep: (step: ImportStep) => void,
+  // A failing second reading leaves the first one shown; the caller may still want to know why.
+  onLayoutFailure: (error: unknown) => void = () => {},
 ): Promise<ImportOutcome> {
   onStep({ stage: "parse" });
-  let extracted: string;
+  let text: PdfParseResult;
   try {
-    const result = await client.call("pdf_parse", { path });
-    return { kind: "result", result, via: "pdf" };
+    text = await client.call("pdf_parse", { path });
   } catch (err) {
     if (!(err instanceof CommandFailure) || !err.text.startsWith(kRegexFailed)) throw err;
-    extracted = err.text.slice(kRegexFailed.length);
+    return readWithoutTextBookings(client, path, renderer, onStep, err.text.slice(kRegexFailed.length));
   }
+  if (reconciles(text)) return { kind: "result", result: text, via: "pdf" };
+  // Unsigned debit and credit columns, or dates the text parsers do not know, make the text
+  // reading miss where the positioned text still tells each column and date apart.
+  const layout = await layoutReading(client, path, renderer, onStep).catch((err: unknown) => {
+    onLayoutFailure(err);
+    return null;
+  });
+  return layout && addsUpBetter(layout, text)
+    ? { kind: "result", result: layout, via: "layout" }
+    : { kind: "result", result: text, via: "pdf" };
+}
 
-  const bytes = new Uint8Array(await client.call("read_binary_file", { path }));
+// The road of a statement whose text holds no booking the text parsers find: the layout, then
+// OCR for the scanned pages, then the language model.
+async function readWithoutTextBookings(
+  client: Client,
+  path: string,
+  renderer: () => Promise<Renderer>,
+  onStep: (step: ImportStep) => void,
+  extracted: string,
+): Promise<ImportOutcome> {
   const r = await renderer();
   try {
-    const { pages, scanned } = await r.open(bytes, (page, total) => onStep({ stage: "render", page, pages: total }));
-    const textPages = pages.length - scanned.length;
-    if (textPages > 0) {
+    const { pages, scanned } = await renderPages(client, path, r, onStep);
+    if (pages.length > scanned.length) {
       onStep({ stage: "evaluate" });
       const result = await client.call("pdf_parse_layout", { pages });
       if (hasRows(result)) return { kind: "result", result, via: "layout" };
@@ -70,6 +87,30 @@ export async function importPdf(
       if (hasRows(result)) return { kind: "result", result, via: "ocr" };
     }
     return text.trim() ? { kind: "needsModel", text } : { kind: "nothing" };
+  } finally {
+    r.close();
+  }
+}
+
+function renderPages(client: Client, path: string, r: Renderer, onStep: (step: ImportStep) => void) {
+  return client
+    .call("read_binary_file", { path })
+    .then((bytes) => r.open(new Uint8Array(bytes), (page, total) => onStep({ stage: "render", page, pages: total })));
+}
+
+// The layout parser's reading of the pages that hold text; null when no page does.
+async function layoutReading(
+  client: Client,
+  path: string,
+  renderer: () => Promise<Renderer>,
+  onStep: (step: ImportStep) => void,
+): Promise<PdfParseResult | null> {
+  const r = await renderer();
+  try {
+    const { pages, scanned } = await renderPages(client, path, r, onStep);
+    if (pages.length === scanned.length) return null;
+    onStep({ stage: "evaluate" });
+    return await client.call("pdf_parse_layout", { pages });
   } finally {
     r.close();
   }
