@@ -6,6 +6,7 @@
 #include "store/recovery.h"
 #include "store/recovery_internal.h"
 #include "store/recovery_staging.h"
+#include "store/schema_upkeep.h"
 
 namespace morvane::store {
 namespace fs = std::filesystem;
@@ -41,9 +42,20 @@ Result<SecretString> db_recover(DbState& state, SecretString recovery_key, Secre
   auto slot = state.conn.lock();
   if (!slot.ok()) return slot.error();
 
+  // The user is let in as by an unlock, so the file is first brought up to date as an unlock
+  // brings it, and the copy carries that shape. This runs under the old password before anything
+  // else is written: a table or a column that does not fit fails the recovery with the engine's
+  // reason, the old password and the old key still in force.
+  auto current = bring_up_to_date(std::move(*conn), {.file = db_path,
+                                                     .db_path = db_path,
+                                                     .password = *old_password,
+                                                     .source = "db_recover",
+                                                     .accounts = AccountUpkeep::kMayWait});
+  if (!current.ok()) return current.error();
+
   auto issued = stage_recovery(db_path, new_password);
   if (!issued.ok()) return issued.error();
-  if (auto replaced = replace_with_keyed_copy(*conn, db_path, new_password); !replaced.ok()) {
+  if (auto replaced = replace_with_keyed_copy(*current, db_path, new_password); !replaced.ok()) {
     drop_staged_recovery(db_path);
     return replaced.error();
   }

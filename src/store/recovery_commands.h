@@ -8,7 +8,7 @@
 // Every key is issued through the staged recovery file of recovery_staging.h, so a kill at any
 // moment leaves a key that the user holds or that recovery_take_pending still hands out.
 //
-// Locks: db_recover holds `db_path` throughout and `conn` inside it from the copy on; db_regenerate_recovery
+// Locks: db_recover holds `db_path` throughout and `conn` inside it from the upkeep on; db_regenerate_recovery
 // holds `db_path` alone; recovery_take_pending holds `db_path`, then `pending_recovery`, never both;
 // recovery_upgrade takes `pending_recovery` while its caller holds `db_path`.
 #pragma once
@@ -24,11 +24,13 @@
 
 namespace morvane::store {
 
-// Replaces a forgotten password: the recovery key decrypts the stored one, the database file is
-// replaced by a keyed copy under `new_password` (keyed_copy.h), a new key is issued and a
-// connection to the new file is left in the slot (the database is unlocked). Replies with the new
-// key. The slot is held from the copy on, so nothing written through an open connection is lost;
-// a failed write leaves the old password and the old key in force.
+// Replaces a forgotten password: the recovery key decrypts the stored one, the database is
+// brought up to date under it as an unlock brings it (schema_upkeep.h), the file is replaced by a
+// keyed copy under `new_password` (keyed_copy.h), a new key is issued and a connection to the new
+// file is left in the slot (the database is unlocked, in the shape every command reads). Replies
+// with the new key. The slot is held from the upkeep on, so nothing written through an open
+// connection is lost; a failed write, of the upkeep included, leaves the old password and the old
+// key in force.
 //
 // Once the file has been replaced the slot holds the new connection even when putting the
 // recovery file in place fails: an older connection no longer matches the file. The error is

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "older_database_fixture.h"
 #include "slot_fixture.h"
 #include "store/cipher.h"
+#include "store/lifecycle.h"
 #include "store/recovery.h"
 #include "store/recovery_internal.h"
 #include "store_files_fixture.h"
@@ -12,7 +17,12 @@ namespace morvane::store {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_files::answers;
+using testing_files::answers_on_slot;
+using testing_files::kRowQueries;
+using testing_files::kShapeQueries;
 using testing_files::make_encrypted_db;
+using testing_files::OlderFile;
 using testing_files::put_in_slot;
 using testing_files::slot_tx_count;
 using testing_files::tx_count;
@@ -76,6 +86,41 @@ TEST_F(RecoveryCommandsTest, RecoverFromTheOlderFormatLeavesVersion2) {
   EXPECT_TRUE(stored_password_is(*key, kNew));
   EXPECT_EQ(tx_count(db_path(), kNew), 1);
 }
+
+class RecoverOlderDatabase : public RecoveryCommandsTest, public testing::WithParamInterface<OlderFile> {};
+
+// Recovered before its first unlock in this version, an older database is let in as an unlock
+// would let it in: the commands read it at once, with no lock and unlock in between, and the file
+// under the new password holds the same for the next start.
+TEST_P(RecoverOlderDatabase, LetsTheUserInWithWhatAnUnlockGives) {
+  DbState unlocked_state(dir_ / "unlocked.sqlite");
+  ASSERT_NO_FATAL_FAILURE(testing_files::make_encrypted_older_db(dir_ / "unlocked.sqlite", kOld, GetParam()));
+  ASSERT_TRUE(db_unlock(unlocked_state, kOld).ok());
+  const std::vector<std::string> unlocked_shape = answers_on_slot(unlocked_state, kShapeQueries);
+  const std::vector<std::string> unlocked_rows = answers_on_slot(unlocked_state, kRowQueries);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "new.sqlite", kOld));
+  auto fresh = open_keyed(dir_ / "new.sqlite", kOld);
+  ASSERT_TRUE(fresh.ok());
+  ASSERT_EQ(unlocked_shape[0], answers(*fresh, kShapeQueries)[0]);  // every column of a new database
+
+  ASSERT_NO_FATAL_FAILURE(testing_files::make_encrypted_older_db(db_path(), kOld, GetParam()));
+  ASSERT_TRUE(recovery_write(db_path(), kKey, kOld).ok());
+  auto key = db_recover(state_, kKey, kNew);
+  ASSERT_TRUE(key.ok()) << key.error().text;
+  EXPECT_EQ(answers_on_slot(state_, kShapeQueries), unlocked_shape);
+  std::vector<std::string> rows = answers_on_slot(state_, kRowQueries);
+  EXPECT_EQ(rows[0], GetParam().bookings);
+  EXPECT_EQ(rows[1], "1:Hauptkonto::checking:#4f7cff:1");
+  EXPECT_EQ(rows, unlocked_rows);
+
+  auto next_start = open_keyed(db_path(), kNew);
+  ASSERT_TRUE(next_start.ok());
+  EXPECT_EQ(answers(*next_start, kShapeQueries), unlocked_shape);
+  EXPECT_EQ(answers(*next_start, kRowQueries), unlocked_rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, RecoverOlderDatabase, testing::ValuesIn(testing_files::kOlderFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RecoverFailure {
   const char* name;

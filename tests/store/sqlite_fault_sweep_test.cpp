@@ -193,6 +193,65 @@ TEST_F(SqliteFaultSweep, RecoveryWhileUnlocked) {
   sweep(rekeying("db_recover (unlocked)", /*unlocked=*/true, [](DbState& s) { return db_recover(s, kOldKey, kNew); }));
 }
 
+// A recovery of an older database before its first unlock in this version lets the user in as an
+// unlock would: with every column the commands read, its rows on the default account. A table or
+// a column that does not fit ends it with the engine's reason, before any new password or key: the
+// old password and the old recovery file stay as they were, and no key is handed out.
+TEST_F(SqliteFaultSweep, RecoveryOfAnOlderDatabase) {
+  const std::string new_columns = columns_of_a_new_database();
+  std::string rows_before;
+  std::string recovery_text;
+  sweep({
+      .name = "db_recover (older database)",
+      .prepare =
+          [&] {
+            start_over();
+            ASSERT_NO_FATAL_FAILURE(make_keyed(db_path(), kOld, kOlderSchema));
+            ASSERT_NO_FATAL_FAILURE(make_keyed(db_path(), kOld, kOlderRows));
+            ASSERT_TRUE(recovery_write(db_path(), kOldKey, kOld).ok());
+            recovery_text = read_file(recovery_path_for(db_path()));
+            auto conn = open_keyed(db_path(), kOld);
+            ASSERT_TRUE(conn.ok());
+            rows_before = rows_text(*conn, kTxColumns) + rows_text(*conn, kSettings);
+          },
+      .run = [this] { return remember(db_recover(*state, kOldKey, kNew)); },
+      .check =
+          [&](bool ok) {
+            Problems problems;
+            if (!ok && !testing_faults::is_storage_failure_text(error_)) {
+              problems.push_back("the recovery failed with \"" + error_ + "\"");
+            }
+            const char* password = ok ? kNew : kOld;
+            expect_only_password(problems, db_path(), {kOld, kNew}, password, 3);
+            expect_absent(problems, dir_ / "finanz.sqlite.tmp");
+            if (slot_empty() == ok) problems.push_back("the slot is not as it should be");
+            if (!ok && read_file(recovery_path_for(db_path())) != recovery_text) {
+              problems.push_back("the recovery file changed");
+            }
+            {
+              auto conn = open_keyed(db_path(), password);
+              if (!conn.ok() || rows_text(*conn, kTxColumns) + rows_text(*conn, kSettings) != rows_before) {
+                problems.push_back("rows of the database are lost");
+              }
+              if (ok && (!conn.ok() || rows_text(*conn, kColumns) != new_columns)) {
+                problems.push_back("the recovery let the user in without the tables and columns the commands read");
+              }
+              bool on_default_account =
+                  conn.ok() &&
+                  rows_text(*conn, "SELECT count(*) FROM tx WHERE account_id = 1 AND goal_id = 0") == "3\n" &&
+                  rows_text(*conn, "SELECT desc_pattern, account_id FROM recurrings") == "Miete|1\n" &&
+                  rows_text(*conn, "SELECT name, is_default FROM accounts") == "Hauptkonto|1\n";
+              if (ok && !on_default_account && !logged_error_of("db_recover")) {
+                problems.push_back("the recovery left the rows off the default account without a line that says so");
+              }
+            }
+            expect_slot_writes(problems, password, 3);
+            expect_recovers(problems, ok ? reply_ : kOldKey, password);
+            return problems;
+          },
+  });
+}
+
 // The backup is of an earlier version, so that the schema batch on the restored copy writes.
 TEST_F(SqliteFaultSweep, Restore) {
   sweep({
