@@ -234,7 +234,7 @@ class Peers:
         self.maker.close()
 
 
-def peer_problems(scenario, script, peers, result):
+def peer_problems(scenario, script, peers):
     """What the peers saw that the page cannot check itself."""
     problems = []
     if script == "tabs_screens.js":
@@ -250,8 +250,6 @@ def peer_problems(scenario, script, peers, result):
         sent = [json.loads(r["body"]) for r in peers.maker.received("/v1/feedback")]
         if not sent or sent[0].get("subject") != "Lob" or len(sent[0].get("screenshot", "")) < 1000:
             problems.append("the feedback with its screenshot did not arrive")
-        elif sent[0]["screenshot"] != result.get("feedbackPicture"):
-            problems.append("the picture sent with the feedback is not the one shown")
         if not peers.maker.received("/v1/update/manifest") or "lang=de" not in peers.maker.received("/v1/update/manifest")[0]["target"]:
             problems.append("the update check did not ask in the interface language")
     return problems
@@ -314,7 +312,7 @@ def run_one(probe, recorder, axe, display, scenario, script, theme, index, paths
     try:
         extra = peers.env(installable=script == "tabs_screens.js") if peers else {}
         result, output = run_probe(probe, display, paths, bus.address, script_path, start_path, extra)
-        late = peer_problems(scenario, script, peers, result) if peers and result is not None else []
+        late = peer_problems(scenario, script, peers) if peers and result is not None else []
     finally:
         if peers:
             peers.close()

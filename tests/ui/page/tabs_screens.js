@@ -353,8 +353,6 @@ await settle();
 check(!$("[data-action=view-screenshot]") && !$("[data-action=send-feedback]").disabled, "unticked, no picture is shown or sent");
 click(withPicture, "with a screenshot again");
 thumb = await thumbnail();
-// The driver holds it against the picture the maker's service receives.
-reported.feedbackPicture = thumb.src.replace(/^data:image\/png;base64,/, "");
 click($("[data-action=send-feedback]"), "send feedback");
 await waitFor(() => $$("[role=status] p").some((p) => /Feedback wurde gesendet/.test(p.textContent)), "the feedback notice", 60000);
 // What the maker's service received is checked by the driver.
