@@ -126,10 +126,12 @@ TEST(Persona, BothPromptsHoldTheirSectionsInOrderOnOneLine) {
                                            "für Linux",
                                            "NAVIGATION:",
                                            "DASHBOARD:",
+                                           "ungewöhnliche Buchungen",
                                            "TRANSAKTIONEN:",
                                            "+ Transaktion hinzufügen",
                                            "SCHNELLEINGABE:",
                                            "WIEDERKEHRENDE ZAHLUNGEN:",
+                                           "ab mindestens 2 Buchungen",
                                            "SPARZIELE:",
                                            "ANALYSE:",
                                            "KATEGORIEN:",
@@ -158,10 +160,12 @@ TEST(Persona, BothPromptsHoldTheirSectionsInOrderOnOneLine) {
                                             "for Linux",
                                             "NAVIGATION:",
                                             "DASHBOARD:",
+                                            "unusual transactions",
                                             "TRANSACTIONS:",
                                             "+ Add Transaction",
                                             "QUICK ENTRY:",
                                             "RECURRING PAYMENTS:",
+                                            "from at least 2 transactions",
                                             "SAVINGS GOALS:",
                                             "ANALYSIS:",
                                             "CATEGORIES:",
@@ -186,6 +190,8 @@ TEST(Persona, BothPromptsHoldTheirSectionsInOrderOnOneLine) {
       at = found + piece.size();
     }
   }
+  // The screens say "transactions" in English; the assistant uses their words.
+  EXPECT_EQ(persona_for("en").system_prompt.find("booking"), std::string_view::npos);
 }
 
 }  // namespace

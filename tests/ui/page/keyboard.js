@@ -90,6 +90,18 @@ await openSettings("general");
 $("#settings-tab-general").focus();
 await pressKeys("Right");
 await waitFor(() => document.activeElement === $("#settings-tab-accounts") && $("[data-section-panel=accounts]"), "Right to the next settings tab");
+// A screen whose data is still on the way says that it is busy, so that its rows (Tab stops of
+// their own) do not come in under someone already tabbing through it: here the categories, while
+// the program is busy with a large import. Every screen below is tabbed through once loaded.
+await openTab("categories");
+await openTab("settings");
+const imported = call("bulk_insert_tx", { list: Array.from({ length: 20000 }, (_, i) =>
+  ({ date: "2026-01-02", desc: `Import ${i}`, category: "Sonstiges", amount: 1, type: "out", account_id: 0 })) });
+click($("nav [data-tab=categories]"), "tab categories during the import");
+await waitFor(() => $("main[data-screen=categories] h1"), "the categories screen");
+check($("main [aria-busy=true]") && !/Noch keine Kategorien/.test($("main").textContent),
+  "the categories screen says it is busy while its list is on the way, not that there is none");
+await imported;
 for (const screen of ["dashboard", "categories", "settings"]) {
   await openTab(screen);
   await checkTabOrder(screen, $("main"));

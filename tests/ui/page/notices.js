@@ -1,15 +1,39 @@
 // Notices as a user meets them, five in a row from real steps: bookings by quick entry on the
-// dashboard, the monthly budget saved again and again, a scenario overwritten. At most three are
-// shown, a repeat folds into the shown one with its count, each is told in a live region, and
-// they stand in their own strip below the screen: nothing a click must reach lies under them,
-// at the default and the smallest window size. Locking and a change of language clear them.
+// dashboard, the monthly budget saved again and again, a scenario overwritten. At most two are
+// shown, the newest on top, in no more than 15 % of the screen column's height; a repeat folds
+// into the shown one with its count, each is told in a live region, and they stand in their own
+// strip below the screen: nothing a click must reach lies under them, at the default and the
+// smallest window size, in both languages. Locking and a change of language clear them.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
 await call("scenarios_save", { name: "Basis", config: JSON.stringify({ months: 12, incomeChange: 0, expenseChange: 0, events: [] }) });
 
-const shownNotices = () => $$(".notices .notice").map((n) => ({ text: n.querySelector("p").firstChild.textContent.trim(),
+// Top to bottom, as they stand in the window.
+const shownNotices = () => $$(".notices .notice").sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
+  .map((n) => ({ text: n.querySelector("p").firstChild.textContent.trim(),
   count: Number(n.dataset.noticeCount), live: !!n.closest("[aria-live=polite], [role=alert]") }));
+
+// What the notices take from the screen: their strip, from its top to the column's foot.
+function checkNoticesShare(name) {
+  const column = $("main").parentElement.getBoundingClientRect();
+  const taken = column.bottom - $(".notices").parentElement.getBoundingClientRect().top;
+  check(taken <= 0.15 * column.height,
+    `${name}: the notices take ${Math.round(taken)}px, ${Math.round((100 * taken) / column.height)}% of the screen column's ${column.height}px`);
+}
+
+// Quick entries one after another: the newest two booking notices, the newest on top.
+async function checkQuickEntriesInARow(name, lines) {
+  await clearNotices();
+  for (const line of lines) await quickBook(line);
+  await settle();
+  const seen = shownNotices();
+  const newest = lines.slice(-2).reverse().map((line) => line.split(" ").pop());
+  check(seen.length === 2 && seen.every((n, i) => n.text.includes(newest[i]) && n.live),
+    `${name}: the newest two of ${lines.length} notices, the newest on top, each in a live region: ${JSON.stringify(seen)}`);
+  checkNoticesShare(name);
+  return seen;
+}
 
 function checkNothingCovered(name) {
   const covered = coveredControls();
@@ -43,16 +67,10 @@ async function quickBook(line) {
 for (const size of ["default", "minimum"]) {
   await resizeWindow(size);
 
-  // Five different notices: the three newest stay.
+  // Three quick entries in a row, then five: the two newest stay.
   await openTab("dashboard");
-  await clearNotices();
-  const lines = ["12,50 Bäcker", "4,20 Kiosk", "8 Parkhaus", "23 Tankstelle", "3,10 Bus"];
-  for (const line of lines) await quickBook(line);
-  await settle();
-  let seen = shownNotices();
-  const newest = ["Parkhaus", "Tankstelle", "Bus"];
-  check(seen.length === 3 && seen.every((n, i) => n.text.includes(newest[i]) && n.live),
-    `${size}: the newest three of five notices, each in a live region: ${JSON.stringify(seen)}`);
+  await checkQuickEntriesInARow(`${size} three`, ["12,50 Bäcker", "4,20 Kiosk", "8 Parkhaus"]);
+  await checkQuickEntriesInARow(`${size} five`, ["12,50 Bäcker", "4,20 Kiosk", "8 Parkhaus", "23 Tankstelle", "3,10 Bus"]);
   await waitFor(() => $("[data-panel=budgets]") && $("[data-panel=highlights]"), "the budget and highlight panels");
   // The panels the notices used to cover can be read and reached.
   $("[data-panel=highlights]").scrollIntoView({ block: "end" });
@@ -77,7 +95,7 @@ for (const size of ["default", "minimum"]) {
     click(byText("main button", "Budget speichern"), "save the monthly budget");
     await waitFor(() => Number($(".notices .notice")?.dataset.noticeCount) === i + 1, `notice ${i + 1} folded in`);
   }
-  seen = shownNotices();
+  const seen = shownNotices();
   check(seen.length === 1 && seen[0].text === "Gespeichert." && seen[0].count === 5, `${size}: one notice, counted: ${JSON.stringify(seen)}`);
   check($(".notices .notice .count")?.textContent === "5-mal", "the count is shown: " + $(".notices .notice .count")?.textContent);
   check($(".notices [role=status]").textContent.includes("Gespeichert."), "the repeat is in the live region");
@@ -120,6 +138,13 @@ await quickBook("4,50 Kiosk");
 await waitFor(() => shownNotices().some((n) => /Kiosk/.test(n.text)), "the German booking notice");
 await chooseLanguage("en");
 check(shownNotices().length === 0, "no German notice in the English interface: " + JSON.stringify(shownNotices()));
+for (const size of ["minimum", "default"]) {
+  await resizeWindow(size);
+  await openTab("dashboard");
+  await checkQuickEntriesInARow(`en ${size} three`, ["12.50 Bakery", "4.20 Kiosk", "8 Parking"]);
+  checkNothingCovered(`en ${size} dashboard`);
+  await snap(`en-${size}-dashboard-notices`);
+}
 await openTab("categories");
 fill($("#mb-limit"), "1600");
 click(byText("main button", "Save budget"), "save the monthly budget in English");

@@ -101,4 +101,18 @@ await waitFor(() => withPicture.checked, "the space bar to tick the box");
 pixelsOf = await picture("settings-feedback-ticked");
 checkControl("feedback", pixelsOf, withPicture);
 check(focusRing(pixelsOf, withPicture) >= 20, "the focused checkbox has a ring in the focus colour");
+
+// The picture that goes with the feedback shows the window as soon as it stands in the box (read
+// from the window's own picture, as the user sees it): not one flat colour, mostly the theme's
+// background, with text on it that stands out as the window's does.
+const thumbnail = await waitFor(() => $("[data-action=view-screenshot] img"), "the picture of the window", 30000);
+pixelsOf = await picture("settings-feedback-picture");
+const shownPixels = pixelsOf(thumbnail, -1).pixels;
+const background = rgbOf(rootColor("--bg"));
+const colours = new Set(shownPixels.map((p) => p.c.join()));
+const backgroundShare = near(shownPixels, background) / shownPixels.length;
+const strongest = Math.max(...shownPixels.map((p) => contrast(p.c, background)));
+check(colours.size >= 50 && backgroundShare >= 0.3 && strongest >= 3,
+  `the feedback's picture shows the window: ${colours.size} colours, ${Math.round(backgroundShare * 100)}% of the ` +
+  `background ${background}, text at ${strongest.toFixed(2)}:1`);
 return report();

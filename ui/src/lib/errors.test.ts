@@ -21,6 +21,8 @@ describe("error texts become sentences", () => {
     ["REGEX_FAILED|Kontoauszug ...", "error.regex_failed", "Kontoauszug ..."],
     ["database disk image is malformed", "error.other", "database disk image is malformed"],
     ["database or disk is full", "error.disk_full", undefined],
+    ["database is locked", "error.db_busy", undefined],
+    ["attempt to write a readonly database", "error.db_readonly", undefined],
     ["command channel unavailable", "error.channel", undefined],
   ])("%s", (text, key, detail) => {
     const m = messageForErrorText(text);

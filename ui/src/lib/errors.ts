@@ -24,6 +24,8 @@ const exact: Record<string, MessageKey> = {
   migration_failed: "error.migration_failed",
   db_integrity_failed: "error.db_integrity_failed",
   "database or disk is full": "error.disk_full",
+  "database is locked": "error.db_busy",
+  "attempt to write a readonly database": "error.db_readonly",
   no_recovery_file: "error.no_recovery_file",
   recovery_file_corrupt: "error.recovery_file_corrupt",
   recovery_key_wrong: "error.recovery_key_wrong",

@@ -1,11 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Client } from "./api/client";
 import { lang, setLang } from "./i18n/i18n.svelte";
-import { dismiss, kMaxNotices, notices, notify, useClient } from "./services.svelte";
+import { dismiss, kMaxShownNotices, notices, shownNotices } from "./notices.svelte";
+import { notify, useClient } from "./services.svelte";
 import { lockNow, session } from "./session.svelte";
 import { FakeBridge } from "../test/fake_bridge";
 
-const shown = () => notices.map((n) => [n.kind, n.text, n.count]);
+// What the user sees, the newest first.
+const shown = () => shownNotices().map((n) => [n.kind, n.text, n.count]);
 
 describe("notices", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -22,22 +24,52 @@ describe("notices", () => {
     expect(shown()).toEqual([["info", "Gespeichert.", 3], ["error", "Gespeichert.", 1]]);
   });
 
-  it("shows a few at a time; the oldest news gives way before an error", () => {
+  it("shows the newest two; news pushed out of sight goes, an error waits and comes back", () => {
     notify("kaputt", "error");
     for (const text of ["eins", "zwei", "drei", "vier", "fünf"]) notify(text);
-    expect(notices).toHaveLength(kMaxNotices);
-    expect(shown()).toEqual([["error", "kaputt", 1], ["info", "vier", 1], ["info", "fünf", 1]]);
+    expect(shownNotices()).toHaveLength(kMaxShownNotices);
+    expect(shown()).toEqual([["info", "fünf", 1], ["info", "vier", 1]]);
+    expect(notices.map((n) => n.text)).toEqual(["kaputt", "vier", "fünf"]);
+    vi.advanceTimersByTime(3000);
+    expect(shown()).toEqual([["info", "fünf", 1], ["error", "kaputt", 1]]);
+    vi.advanceTimersByTime(3000);
+    expect(shown()).toEqual([["error", "kaputt", 1]]);
   });
 
-  it("lets news fade, a repeat restarting its time, while errors stay", () => {
-    notify("eins");
+  it("keeps every error until it is closed, the older ones waiting for room", () => {
+    for (const text of ["eins", "zwei", "drei"]) notify(text, "error");
+    vi.advanceTimersByTime(60000);
+    expect(shown()).toEqual([["error", "drei", 1], ["error", "zwei", 1]]);
+    dismiss(shownNotices()[0].id);
+    expect(shown()).toEqual([["error", "zwei", 1], ["error", "eins", 1]]);
+  });
+
+  it("lets news fade, a repeat coming to the top with its full time, while errors stay", () => {
     notify("kaputt", "error");
-    vi.advanceTimersByTime(5000);
     notify("eins");
     vi.advanceTimersByTime(5000);
-    expect(shown()).toEqual([["info", "eins", 2], ["error", "kaputt", 1]]);
+    notify("kaputt", "error");
+    expect(shown()).toEqual([["error", "kaputt", 2], ["info", "eins", 1]]);
+    notify("eins");
+    vi.advanceTimersByTime(5000);
+    expect(shown()).toEqual([["info", "eins", 2], ["error", "kaputt", 2]]);
     vi.advanceTimersByTime(1000);
-    expect(shown()).toEqual([["error", "kaputt", 1]]);
+    expect(shown()).toEqual([["error", "kaputt", 2]]);
+  });
+
+  it("lets news that a newer notice pushes down leave sooner", () => {
+    notify("eins");
+    vi.advanceTimersByTime(1000);
+    notify("zwei");
+    vi.advanceTimersByTime(2999);
+    expect(shown()).toEqual([["info", "zwei", 1], ["info", "eins", 1]]);
+    vi.advanceTimersByTime(1);
+    expect(shown()).toEqual([["info", "zwei", 1]]);
+    // News pushed down by the last second of an older one keeps its nearer end.
+    vi.advanceTimersByTime(1000);
+    notify("drei");
+    vi.advanceTimersByTime(2000);
+    expect(shown()).toEqual([["info", "drei", 1]]);
   });
 
   it("go when the profile is locked, errors too", async () => {

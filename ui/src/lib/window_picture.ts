@@ -24,9 +24,18 @@ function arrowsInPixels(copy: Document): void {
   }
 }
 
-// The window as a PNG (Base64, without the data-URL prefix).
+// The window as a PNG (Base64, without the data-URL prefix), decoded once before it is handed
+// out: WebKit paints a large picture that it has not decoded yet as nothing at all and decodes it
+// on the side, so that a box showing a fresh picture stood empty for a while, the longer the
+// busier the machine.
 export async function windowPicture(): Promise<string> {
   const { default: html2canvas } = await import("html2canvas");
   const canvas = await html2canvas(document.body, { logging: false, useCORS: false, scale: 1, onclone: arrowsInPixels });
-  return canvas.toDataURL("image/png").replace(/^data:image\/png;base64,/, "");
+  const png = canvas.toDataURL("image/png").replace(/^data:image\/png;base64,/, "");
+  const decoded = new Image();
+  decoded.src = pictureUrl(png);
+  await decoded.decode();
+  return png;
 }
+
+export const pictureUrl = (png: string): string => `data:image/png;base64,${png}`;

@@ -287,6 +287,8 @@ export const de = {
   "error.db_integrity_failed":
     "Die Datenbank ist beschädigt. Stelle eine Sicherung wieder her; Einzelheiten stehen im Fehlerprotokoll.",
   "error.disk_full": "Der Datenträger ist voll. Gib Speicherplatz frei und versuche es noch einmal.",
+  "error.db_busy": "Ein anderes Programm verwendet die Datenbankdatei gerade. Schließe es und versuche es noch einmal.",
+  "error.db_readonly": "Die Datenbankdatei ist schreibgeschützt. Prüfe die Rechte der Datei und versuche es noch einmal.",
   "error.no_recovery_file": "Für diese Datenbank gibt es keinen Wiederherstellungsschlüssel.",
   "error.recovery_file_corrupt": "Die Wiederherstellungsdatei ist beschädigt.",
   "error.recovery_key_wrong": "Der Wiederherstellungsschlüssel ist falsch.",

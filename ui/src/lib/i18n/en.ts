@@ -284,6 +284,8 @@ export const en: Record<keyof typeof de, string> = {
   "error.migration_failed": "The database could not be encrypted. It is unchanged.",
   "error.db_integrity_failed": "The database is damaged. Restore a backup; the error log has the details.",
   "error.disk_full": "The disk is full. Free some space and try again.",
+  "error.db_busy": "Another program is using the database file right now. Close it and try again.",
+  "error.db_readonly": "The database file is read-only. Check the file's permissions and try again.",
   "error.no_recovery_file": "This database has no recovery key.",
   "error.recovery_file_corrupt": "The recovery file is damaged.",
   "error.recovery_key_wrong": "The recovery key is wrong.",
