@@ -31,11 +31,11 @@ function arrowsInPixels(copy: Document): void {
 export async function windowPicture(): Promise<string> {
   const { default: html2canvas } = await import("html2canvas");
   const canvas = await html2canvas(document.body, { logging: false, useCORS: false, scale: 1, onclone: arrowsInPixels });
-  const png = canvas.toDataURL("image/png").replace(/^data:image\/png;base64,/, "");
+  const url = canvas.toDataURL("image/png");
   const decoded = new Image();
-  decoded.src = pictureUrl(png);
+  decoded.src = url;
   await decoded.decode();
-  return png;
+  return url.replace(/^data:image\/png;base64,/, "");
 }
 
 export const pictureUrl = (png: string): string => `data:image/png;base64,${png}`;
