@@ -9,10 +9,11 @@ await keepRecoveryKey();
 await seedBookings();
 const main = (await call("accounts_list")).find((a) => a.is_default).id;
 await openTab("recurring");
-await waitFor(() => $$("[data-table=recurring] tbody tr").length >= 4, "detected payments", 30000);
 const names = () => $$("[data-table=recurring] [data-name]").map((td) => td.textContent.trim());
-check(["Miete Wohnung", "Gehalt Muster GmbH", "Netflix Abo", "Stadtwerke Strom"].every((n) => names().includes(n)),
-  "payments named by their bookings: " + names().join(", "));
+const listsAll = (wanted) => wanted.every((n) => names().includes(n));
+// The first visit detects the payments by itself; the list comes once they are saved.
+await waitFor(() => listsAll(["Miete Wohnung", "Gehalt Muster GmbH", "Netflix Abo", "Stadtwerke Strom"]),
+  "the payments named by their bookings", 30000);
 check(!names().some((n) => n === n.toLowerCase()), "no payment shown by its lower-cased pattern: " + names().join(", "));
 check(/Miete Wohnung/.test($("[data-panel=forecast] .upcoming").textContent), "the forecast names them too");
 checkWordsAndControls("recurring");
@@ -28,6 +29,12 @@ const forecastLines = () => $$("[data-panel=forecast] .upcoming li").map((li) =>
   when: li.querySelector("span").textContent.trim(), cents: cents(li.querySelector(".num").textContent) }));
 const forecastDays = () => Number($("[data-panel=forecast] [aria-pressed=true]").textContent.replace(/\D/g, ""));
 
+// The forecast of `days` days, chosen by its button.
+async function chooseForecastDays(label, days) {
+  click(byText("button", label), `the ${days}-day forecast`);
+  await waitFor(() => forecastDays() === days, `the ${days}-day forecast`);
+}
+
 // Opens the rest of the forecast and checks that the lines listed and the "N more" make every
 // line, and that the lines add up to the figures above them.
 async function checkForecast(name) {
@@ -36,7 +43,7 @@ async function checkForecast(name) {
   const rest = more ? Number(more.textContent.replace(/\D/g, "")) : 0;
   if (more) {
     click(more, "the rest of the forecast");
-    await settle();
+    await waitFor(() => !$("[data-action=forecast-more]"), `${name}: the rest of the forecast`);
   }
   const lines = forecastLines();
   check(lines.length === listed + rest && !$("[data-action=forecast-more]"), `${name}: ${listed} lines and ${rest} more, ${lines.length} in all`);
@@ -79,19 +86,22 @@ function checkNextDates(name, overdueText) {
 await checkForecast("de, 30 days");
 checkNextDates("de, 30 days", /^überfällig seit \d{2}\.\d{2}\.(\d{4})?$/);
 
-// A weekly payment with half cents, one on the month's last day, one ten days overdue.
-const byHand = (desc_pattern, avg_amount, interval_days, next_expected) => call("recurrings_add", { recurring: {
+// A weekly payment with half cents, one on the month's last day, one ten days overdue, and one
+// whose date came during a pause that has ended: the first date after the pause, the 1st of last
+// month, passed without a booking.
+const byHand = (desc_pattern, avg_amount, interval_days, next_expected, paused_until = null) => call("recurrings_add", { recurring: {
   desc_pattern, category: "Abos", avg_amount, type: "out", interval_days, last_seen: "", next_expected, confidence: 1, active: true,
-  account_id: main, paused_until: null } });
+  account_id: main, paused_until } });
 const monthEnd = `${today.slice(0, 8)}${daysInMonth(today)}`;
 await byHand("Kaffee Abo", 4.335, 7, plusDays(today, 1));
 await byHand("Versicherung Haftpflicht", 20.335, 30, monthEnd);
 await byHand("Fitnessstudio", 29.9, 30, plusDays(today, -10));
+await byHand("Musikschule", 45, 30, dayOfMonth(2, 1), dayOfMonth(2, 20));
+const afterPause = dayOfMonth(1, 1);
 await openTab("dashboard");
 await openTab("recurring");
-await waitFor(() => names().includes("Fitnessstudio"), "the payments made by call");
-click(byText("button", "90 Tage"), "the 90-day forecast");
-await settle();
+await waitFor(() => listsAll(["Kaffee Abo", "Versicherung Haftpflicht", "Fitnessstudio", "Musikschule"]), "the payments made by call");
+await chooseForecastDays("90 Tage", 90);
 check($("[data-action=forecast-more]"), "more payments in 90 days than the forecast lists at first");
 const lines = await checkForecast("de, 90 days");
 // The forecast's two columns begin on one line.
@@ -116,6 +126,22 @@ check(comingDates.length >= 2 && comingDates[0] > today && onDay(comingDates, Nu
 checkNextDates("de, 90 days", /^überfällig seit \d{2}\.\d{2}\.(\d{4})?$/);
 const fitness = $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === "Fitnessstudio");
 check(fitness && fitness.querySelector("[data-overdue]")?.dataset.overdue === missed, "the payment ten days ago is overdue");
+
+// The first date after an ended pause, passed: marked overdue in the table, owed once in the
+// forecast, due today; its later dates follow on their day.
+function checkOwedAfterPause(name, overdueText) {
+  const row = $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === "Musikschule");
+  const mark = row?.querySelector("[data-overdue]");
+  check(mark?.dataset.overdue === afterPause && overdueText.test(mark.textContent.trim()),
+    `${name}: the first date after the pause, ${afterPause}, is overdue: ${mark?.dataset.overdue} ${mark?.textContent.trim()}`);
+  const owed = forecastLines().filter((l) => l.name === "Musikschule");
+  check(owed.filter((l) => l.overdue).length === 1 && owed[0].overdue === afterPause && owed[0].date === today,
+    `${name}: owed once, due today, first: ${JSON.stringify(owed[0])}`);
+  const later = owed.filter((l) => !l.overdue).map((l) => l.date);
+  // A window of 30 days or more holds the next 1st, today's when today is the 1st.
+  check(later.length >= 1 && later[0] >= today && later.every((d) => d.endsWith("-01")), `${name}: then on the 1st: ${later.join(", ")}`);
+}
+checkOwedAfterPause("de, 90 days", /^überfällig seit 01\.\d{2}\.(\d{4})?$/);
 checkLayout("recurring-forecast");
 await snap("recurring-forecast");
 fitness.scrollIntoView({ block: "center" });
@@ -140,18 +166,20 @@ async function addPayment(fields, picture) {
 const lastSeen = dayOfMonth(1, 15);
 await addPayment({ "rec-desc": "Zeitung Tagesblatt", "rec-category": "Abos", "rec-amount": "24,90", "rec-type": "out", "rec-interval": "30",
   "rec-account": String(main), "rec-last": germanDate(lastSeen) }, "recurring-add");
-check($$(".notices p").some((p) => /wiederkehrende Zahlung wurde hinzugefügt/.test(p.textContent)), "the addition is told");
+await waitFor(() => $$(".notices p").some((p) => /wiederkehrende Zahlung wurde hinzugefügt/.test(p.textContent)), "the addition told");
 await waitFor(() => names().includes("Zeitung Tagesblatt"), "the new payment listed");
 let stored = (await call("recurrings_get_all")).find((r) => r.desc_pattern === "Zeitung Tagesblatt");
 check(stored && stored.category === "Abos" && stored.avg_amount === 24.9 && stored.type === "out" && stored.interval_days === 30 &&
   stored.last_seen === lastSeen && stored.next_expected === plusDays(lastSeen, 30) && stored.confidence === 1 && stored.active &&
   stored.account_id === main && stored.paused_until === null, "stored as entered: " + JSON.stringify(stored));
 
-// Detecting again keeps what was entered by hand.
+// Detecting again keeps what was entered by hand. The detection is done when it tells how many
+// it found (the first, on the first visit, told nothing).
+await clearNotices();
 click($("[data-action=detect]"), "detect again");
-await waitFor(() => !$("[data-action=detect]").disabled, "the detection");
-await settle();
-check(names().includes("Zeitung Tagesblatt"), "the payment entered by hand stays after detecting again");
+await waitFor(() => $$(".notices p").some((p) => /wiederkehrende Zahlungen? erkannt\./.test(p.textContent)), "the detection told");
+await waitFor(() => !$("[data-action=detect]").disabled, "the detect button back");
+check(listsAll(["Zeitung Tagesblatt", "Musikschule", "Fitnessstudio"]), "the payments entered by hand stay after detecting again: " + names().join(", "));
 
 // English: an income every 45 days, with its next date and a pause, dates in the English form.
 await chooseLanguage("en");
@@ -159,6 +187,7 @@ await openTab("recurring");
 await waitFor(() => names().includes("Zeitung Tagesblatt"), "the list in English");
 await checkForecast("en, 30 days");
 checkNextDates("en, 30 days", /^overdue since \d{1,2} [A-Z][a-z]{2,3}( \d{4})?$/);
+checkOwedAfterPause("en, 30 days", /^overdue since 1 [A-Z][a-z]{2,3}( \d{4})?$/);
 checkWordsAndControls("recurring-en");
 checkDateForms("recurring-en", true);
 await snap("recurring-en");
@@ -173,8 +202,7 @@ check(stored && stored.type === "in" && stored.avg_amount === 250 && stored.inte
   stored.paused_until === pause && stored.last_seen === new Date().toISOString().slice(0, 10),
   "the income stored as entered, last seen today (UTC): " + JSON.stringify(stored));
 await snap("recurring-en-added");
-click(byText("button", "90 days"), "the 90-day forecast");
-await settle();
+await chooseForecastDays("90 days", 90);
 await checkForecast("en, 90 days");
 checkDateForms("recurring-en-forecast", true);
 checkNextDates("en, 90 days", /^overdue since \d{1,2} [A-Z][a-z]{2,3}( \d{4})?$/);

@@ -2,9 +2,8 @@
 // entered.
 await unlock("Sicher123");
 await openTab("recurring");
-await waitFor(() => $$("[data-table=recurring] tbody tr").length > 0, "the payments after the restart", 30000);
-const rows = $$("[data-table=recurring] tbody tr");
-const row = (name) => rows.find((r) => r.querySelector("[data-name]").textContent.trim() === name);
+const row = (name) => $$("[data-table=recurring] tbody tr").find((r) => r.querySelector("[data-name]").textContent.trim() === name);
+await waitFor(() => row("Zeitung Tagesblatt") && row("Child benefit"), "the payments after the restart", 30000);
 check(row("Zeitung Tagesblatt") && /24\.90/.test(row("Zeitung Tagesblatt").textContent), "the newspaper is listed with its amount");
 check(row("Child benefit") && /every 45 days/.test(row("Child benefit").textContent) && /paused until/.test(row("Child benefit").textContent),
   "the income is listed with its interval and pause");

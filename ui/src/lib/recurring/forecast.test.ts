@@ -61,6 +61,12 @@ describe("recurring payment forecast", () => {
     ["owed when the pause had ended before the date", rec({ next_expected: "2026-12-03", paused_until: "2026-12-01" }), 30,
       [["2026-12-16", "2026-12-03"], ["2027-01-03", null]], 1600],
     ["not owed while switched off", rec({ next_expected: "2026-12-03", active: false }), 90, [], 0],
+    ["owed from the first date after a pause that ended", rec({ next_expected: "2026-11-01", paused_until: "2026-11-20" }), 30,
+      [["2026-12-16", "2026-12-01"], ["2027-01-01", null]], 1600],
+    ["the same in the 90 days", rec({ next_expected: "2026-11-01", paused_until: "2026-11-20" }), 90,
+      [["2026-12-16", "2026-12-01"], ["2027-01-01", null], ["2027-02-01", null], ["2027-03-01", null]], 3200],
+    ["not owed while the pause runs", rec({ next_expected: "2026-11-01", paused_until: "2026-12-20" }), 30,
+      [["2027-01-01", null]], 800],
     ["nothing owed on the day it is expected", rec({ next_expected: "2026-12-16" }), 31, [["2026-12-16", null], ["2027-01-16", null]], 1600],
   ])("a payment whose date passed: %s", (_, r, days, lines, expenses) => {
     const f = forecast([r], "2026-12-16", days);

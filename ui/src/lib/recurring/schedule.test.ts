@@ -47,6 +47,13 @@ describe("when a recurring payment is expected", () => {
     ["an unreadable date", timing("", 30), { next: null, overdueSince: null }],
     ["a switched-off payment owes nothing", timing("2026-12-06", 30, null, false), { next: "2027-01-06", overdueSince: null }],
     ["a pause that ended on the date", timing("2026-12-06", 30, "2026-12-06"), { next: "2027-01-06", overdueSince: null }],
+    ["the first date after an ended pause, passed", timing("2026-11-01", 30, "2026-11-20"), { next: "2027-01-01", overdueSince: "2026-12-01" }],
+    ["owed once from the first date after the pause", timing("2026-09-01", 30, "2026-09-10"), { next: "2027-01-01", overdueSince: "2026-10-01" }],
+    ["the first week after an ended pause, passed", timing("2026-11-30", 7, "2026-12-05"), { next: "2026-12-21", overdueSince: "2026-12-07" }],
+    ["the first date after the pause is today", timing("2026-11-16", 30, "2026-12-15"), { next: "2026-12-16", overdueSince: null }],
+    ["a pause running over a passed date", timing("2026-11-01", 30, "2026-12-20"), { next: "2027-01-01", overdueSince: null }],
+    ["a pause running through today", timing("2026-11-01", 30, "2026-12-16"), { next: "2027-01-01", overdueSince: null }],
+    ["a single date inside an ended pause", timing("2026-12-06", 0, "2026-12-10"), { next: null, overdueSince: null }],
   ])("the next date and what is overdue: %s", (_, r, due) => {
     expect({ next: nextDate(r, "2026-12-16"), overdueSince: overdueSince(r, "2026-12-16") }).toEqual(due);
   });

@@ -2,7 +2,8 @@
 // A payment of a month, a quarter or a year comes on the same day of the month each time (the
 // month's last day where the month is shorter), so that rent paid on the 2nd stays on the 2nd;
 // any other interval counts days. A date that passed without a booking is overdue; a paused
-// payment skips the dates up to the end of its pause.
+// payment skips the dates up to the end of its pause, and owes the first one after it once that
+// has passed.
 import type { Recurring } from "../api/records";
 
 export type Step = { months: number } | { days: number };
@@ -81,24 +82,31 @@ export function expectedDates(r: Timing, from: string, to: string): string[] {
   return dates;
 }
 
-// The next date from today on, after the pause; null when none comes.
-export function nextDate(r: Timing, today: string): string | null {
+// The first expected date on `from` or later that no pause holds back; null when none comes.
+function firstDateFrom(r: Timing, from: number): number | null {
   const anchor = parseDay(r.next_expected);
-  const now = parseDay(today);
-  if (anchor === null || now === null) return null;
+  if (anchor === null) return null;
   const paused = parseDay(r.paused_until);
-  const first = paused === null ? now : Math.max(now, addDays(paused, 1));
-  if (r.interval_days <= 0) return anchor >= first ? isoDay(anchor) : null;
+  const first = paused === null ? from : Math.max(from, addDays(paused, 1));
+  if (r.interval_days <= 0) return anchor >= first ? anchor : null;
   const step = stepOf(r.interval_days);
-  return isoDay(nth(anchor, step, firstFrom(anchor, step, first)));
+  return nth(anchor, step, firstFrom(anchor, step, first));
 }
 
-// The expected date that passed without a booking, while the payment was followed and not
-// paused; null when nothing is owed.
+// The next date from today on, after the pause; null when none comes.
+export function nextDate(r: Timing, today: string): string | null {
+  const now = parseDay(today);
+  const next = now === null ? null : firstDateFrom(r, now);
+  return next === null ? null : isoDay(next);
+}
+
+// The first expected date that passed without a booking while the payment was followed: the
+// expected date itself, or, when a pause held that back, the first date after the pause once it
+// has passed. Dates inside a pause are never owed; null when nothing is owed.
 export function overdueSince(r: Timing & Pick<Recurring, "active">, today: string): string | null {
   const anchor = parseDay(r.next_expected);
   const now = parseDay(today);
   if (!r.active || anchor === null || now === null || anchor >= now) return null;
-  const paused = parseDay(r.paused_until);
-  return paused === null || paused < anchor ? r.next_expected : null;
+  const owed = firstDateFrom(r, anchor);
+  return owed !== null && owed < now ? isoDay(owed) : null;
 }
