@@ -1,6 +1,9 @@
 #include "finance/xlsx_export.h"
 
+#include <optional>
+
 #include "base/replacement_file.h"
+#include "base/utf8.h"
 #include "finance/xlsxwriter_library.h"
 #include "json/writer.h"
 
@@ -18,19 +21,42 @@ bool escape_at(std::string_view text, size_t i) {
   return true;
 }
 
-std::string without_control_characters(std::string_view text) {
+// The characters XML 1.0 lets a document hold: tab, LF, CR, and U+0020 up to U+10FFFF but the
+// surrogates and U+FFFE and U+FFFF. A part holding any other does not parse.
+bool xml_allows(uint32_t cp) {
+  return cp == '\t' || cp == '\n' || cp == '\r' || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+         (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// CR LF and a lone CR become LF; what XML cannot carry, and a byte that starts no character, go.
+std::string without_unwritable_characters(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\r') {
+  bool after_cr = false;
+  for_each_char(text, [&](std::string_view chars, std::optional<uint32_t> cp) {
+    const bool lf_after_cr = after_cr && cp == uint32_t{'\n'};
+    after_cr = cp == uint32_t{'\r'};
+    if (lf_after_cr) return;
+    if (cp == uint32_t{'\r'}) {
       out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c >= 0x20 || c == '\t' || c == '\n') {
-      out += text[i];
+    } else if (cp && xml_allows(*cp)) {
+      out += chars;
     }
-  }
+  });
   return out;
+}
+
+constexpr const char* kUnwritableSheetName =
+    "Worksheet name cannot contain control characters or the characters U+FFFE and U+FFFF.";
+
+// A worksheet name holds no control character (a reader would show it, or turn it into a space,
+// in the sheet's tab) and nothing else XML cannot carry.
+bool is_writable_sheet_name(std::string_view name) {
+  bool writable = true;
+  for_each_char(name, [&](std::string_view, std::optional<uint32_t> cp) {
+    if (!cp || *cp < 0x20 || !xml_allows(*cp)) writable = false;
+  });
+  return writable;
 }
 
 CommandError writer_error(const XlsxwriterLibrary& lxw, lxw_error error) { return CommandError{lxw.strerror(error)}; }
@@ -89,7 +115,7 @@ lxw_error write_cell(const XlsxwriterLibrary& lxw, lxw_worksheet* sheet, lxw_row
 }  // namespace
 
 std::string xlsx_cell_text(std::string_view text) {
-  const std::string clean = without_control_characters(text);
+  const std::string clean = without_unwritable_characters(text);
   std::string out;
   out.reserve(clean.size());
   for (size_t i = 0; i < clean.size(); ++i) {
@@ -113,6 +139,7 @@ Result<uint64_t> export_xlsx(const std::string& path, const std::string& sheet, 
 
   if (sheet.empty()) return writer_error(lxw, LXW_ERROR_PARAMETER_VALIDATION);
   if (lxw_error e = lxw.validate_sheet_name(book.get(), sheet.c_str())) return writer_error(lxw, e);
+  if (!is_writable_sheet_name(sheet)) return CommandError{kUnwritableSheetName};
   lxw_worksheet* ws = lxw.add_worksheet(book.get(), sheet.c_str());
   if (ws == nullptr) return writer_error(lxw, LXW_ERROR_PARAMETER_VALIDATION);
 

@@ -50,6 +50,18 @@ const TextCase kTextCases[] = {
     {"an_escape_made_by_a_dropped_character_is_escaped", "_x00\a0D_", "_x005F_x000D_"},
     {"near_escapes_stay", "_x00D_ _X000D_ _x000G_ x000D_ _x000D", "_x00D_ _X000D_ _x000G_ x000D_ _x000D"},
     {"other_text_is_unchanged", "Café \"Zur Post\" ; € 💶", "Café \"Zur Post\" ; € 💶"},
+    {"u_fffe_and_u_ffff_are_dropped",
+     "a\xEF\xBF\xBE"
+     "b\xEF\xBF\xBF"
+     "c",
+     "abc"},
+    {"other_characters_xml_allows_stay", "\xEF\xB7\x90 \xEF\xBF\xBD \xF4\x8F\xBF\xBF \xED\x9F\xBF \xEE\x80\x80",
+     "\xEF\xB7\x90 \xEF\xBF\xBD \xF4\x8F\xBF\xBF \xED\x9F\xBF \xEE\x80\x80"},
+    {"bytes_that_start_no_character_are_dropped",
+     "a\xFF"
+     "b\xED\xA0\x80"
+     "c\xC3",
+     "abc"},
 };
 
 class XlsxText : public testing::TestWithParam<TextCase> {};
@@ -83,6 +95,9 @@ struct FailureCase {
   const char* error;
 };
 
+constexpr const char* kUnwritableName =
+    "Worksheet name cannot contain control characters or the characters U+FFFE and U+FFFF.";
+
 const FailureCase kFailureCases[] = {
     {"name_of_32_characters",
      std::string(32, 'x'),
@@ -93,6 +108,17 @@ const FailureCase kFailureCases[] = {
     {"name_with_a_colon", "a:b", {}, {}, {}, "Worksheet name cannot contain invalid characters: '[ ] : * ? / \\'"},
     {"name_starting_with_an_apostrophe", "'a", {}, {}, {}, "Worksheet name cannot start or end with an apostrophe."},
     {"empty_name", "", {}, {}, {}, "Function parameter validation error."},
+    {"name_with_a_control_character",
+     "a\x01"
+     "b",
+     {},
+     {},
+     {},
+     kUnwritableName},
+    {"name_with_a_tab", "a\tb", {}, {}, {}, kUnwritableName},
+    {"name_with_u_fffe", "Buchungen\xEF\xBF\xBE", {}, {}, {}, kUnwritableName},
+    {"name_with_u_ffff", "\xEF\xBF\xBF", {}, {}, {}, kUnwritableName},
+    {"name_with_a_byte_that_starts_no_character", "a\xFF", {}, {}, {}, kUnwritableName},
     {"text_above_32767_characters",
      "S",
      {std::string(32768, 'a')},

@@ -200,6 +200,40 @@ class Exports(FinanceCase):
                 self.assertEqual({ref: reader(text) for ref, text in stored.items()}, expected)
         self.assertEqual(c.finish(), 0)
 
+    def test_xlsx_every_part_parses(self):
+        """Texts and headers holding characters XML cannot carry still give a workbook whose every
+        part parses; a sheet name holding one is refused, and no file is left."""
+        c = self.start()
+        path = os.path.join(c.root, "export.xlsx")
+        cases = [  # sent, read back
+            ("vor\ufffenach", "vornach"),
+            ("Ende\uffff", "Ende"),
+            ("\ufffe\uffff\x01", ""),
+            ("\ufdd0 \ufffd \U0010ffff bleiben", "\ufdd0 \ufffd \U0010ffff bleiben"),
+            (["\uffff"], '[""]'),
+        ]
+        args = {"path": path, "sheet": "Buchungen", "headers": ["Datum\ufffe", "\uffffBetrag"],
+                "rows": [[sent] for sent, _ in cases], "widths": []}
+        self.assertEqual(c.call("export_xlsx", args).raw, str(len(cases)))
+        with zipfile.ZipFile(path) as book:
+            for name in book.namelist():
+                if name.endswith((".xml", ".rels")):
+                    with self.subTest(part=name):
+                        ET.fromstring(book.read(name))  # raises on a part that is not well-formed
+        stored = {ref: decoding_reader(text) for ref, text in sheet_strings(path).items()}
+        expected = {"A1": "Datum", "B1": "Betrag"}
+        expected.update({"A%d" % (row + 2): back for row, (_, back) in enumerate(cases) if back})
+        self.assertEqual(stored, expected)
+
+        os.remove(path)
+        for sheet in ("Buch\x01ungen", "Buchungen\t", "Buchungen\ufffe", "\uffff"):
+            with self.subTest(sheet=sheet):
+                self.assertEqual(c.err("export_xlsx", dict(args, sheet=sheet)),
+                                 "Worksheet name cannot contain control characters or the characters U+FFFE and U+FFFF.")
+                self.assertEqual(os.listdir(c.root).count("export.xlsx"), 0)
+                self.assertEqual([n for n in os.listdir(c.root) if n.endswith(".tmp")], [])
+        self.assertEqual(c.finish(), 0)
+
 
 if __name__ == "__main__":
     main()
