@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ImportRule } from "./api/records";
 import { translate } from "./i18n/messages";
-import { describeMatch, matchingRule, ruleMatches } from "./import_rules";
+import { describeMatch, matchingRule, ruleMatches, type Translate } from "./import_rules";
 
 const rule = (matchType: string, matchValue: string, category: string | null = "X", id = 1): ImportRule => ({
   id, matchType, matchValue, category, descOverride: null, usedCount: 1,
@@ -31,5 +31,16 @@ describe("import rule matching", () => {
     ["en", "unknown kind", "abo", "contains “abo”"],
   ] as const)("says a %s rule %s %s in words", (lang, type, value, words) => {
     expect(describeMatch(rule(type, value), (key, params) => translate(lang, key, params))).toBe(words);
+  });
+
+  // The texts that quote a rule's match hold its value in the inner quotation marks.
+  it.each([
+    ["de", "importRules.delete", "Importregel „enthält ‚Kartenzahlung‘“ löschen"],
+    ["en", "importRules.delete", "Delete import rule “contains ‘Kartenzahlung’”"],
+    ["de", "importRules.deleteConfirm", "Die Importregel „enthält ‚Kartenzahlung‘“ wird gelöscht. Schon gebuchte Einträge bleiben, wie sie sind."],
+    ["en", "import.ruledBy", "Set by the import rule for “contains ‘Kartenzahlung’”"],
+  ] as const)("quotes one level inside the other: %s %s", (lang, key, text) => {
+    const t: Translate = (k, params) => translate(lang, k, params);
+    expect(t(key, { match: describeMatch(rule("contains", "Kartenzahlung"), t, "quotes") })).toBe(text);
   });
 });

@@ -10,7 +10,7 @@
 import type { ImportRule } from "./api/records";
 import type { MessageKey, Params } from "./i18n/messages";
 
-type Translate = (key: MessageKey, params?: Params) => string;
+export type Translate = (key: MessageKey, params?: Params) => string;
 
 export const MATCH_TYPES = ["contains", "starts_with", "exact"] as const;
 export type MatchType = (typeof MATCH_TYPES)[number];
@@ -81,8 +81,10 @@ export function suggestedMatch(desc: string): { matchType: MatchType; matchValue
   return { matchType: "contains", matchValue: words.length ? words.join(" ") : first };
 }
 
-// A rule's match in words, such as «enthält „rewe“», in the translator's language.
-export function describeMatch(rule: Pick<ImportRule, "matchType" | "matchValue">, translate: Translate): string {
+// A rule's match in words, such as «enthält „rewe“», in the translator's language. Within a text
+// that quotes it, the value stands in the inner quotation marks: «Importregel „enthält ‚rewe‘“».
+export function describeMatch(rule: Pick<ImportRule, "matchType" | "matchValue">, translate: Translate,
+  within: "text" | "quotes" = "text"): string {
   const kind = translate(`importRules.match.${matchTypeOf(rule.matchType)}` as MessageKey);
-  return translate("importRules.matchText", { kind, value: rule.matchValue });
+  return translate(within === "quotes" ? "importRules.matchTextQuoted" : "importRules.matchText", { kind, value: rule.matchValue });
 }

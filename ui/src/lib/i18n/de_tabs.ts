@@ -108,6 +108,7 @@ export const deTabs = {
   "importRules.match.starts_with": "beginnt mit",
   "importRules.match.exact": "genau lautet",
   "importRules.matchText": "{kind} „{value}“",
+  "importRules.matchTextQuoted": "{kind} ‚{value}‘",
   "importRules.setsCategory": "Kategorie „{category}“",
   "importRules.setsDesc": "Beschreibung „{desc}“",
   "importRules.valueMissing": "Suchtext fehlt",

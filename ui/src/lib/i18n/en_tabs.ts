@@ -110,6 +110,7 @@ export const enTabs: Record<keyof typeof deTabs, string> = {
   "importRules.match.starts_with": "starts with",
   "importRules.match.exact": "is exactly",
   "importRules.matchText": "{kind} “{value}”",
+  "importRules.matchTextQuoted": "{kind} ‘{value}’",
   "importRules.setsCategory": "category “{category}”",
   "importRules.setsDesc": "description “{desc}”",
   "importRules.valueMissing": "Text to match is missing",
