@@ -23,7 +23,9 @@ const Regex& digits_only_re() {
   return re;
 }
 
-// The parts of the description from the booking row itself.
+// The parts of the description from the booking row itself. A date that opens the cell after the
+// booking date is the value date, in a column of its own or run into the booking text: it is no
+// text of the booking, as the text parsers pass over a value date after the booking date.
 void row_parts(const LayoutRow& row, const LayoutRowInfo& info, std::vector<std::string>& parts) {
   for (size_t i = 0; i < row.cells.size(); ++i) {
     if (info.date && info.date->cell == i) continue;
@@ -31,6 +33,9 @@ void row_parts(const LayoutRow& row, const LayoutRowInfo& info, std::vector<std:
     for (const AmountCandidate& c : info.amounts) amount_cell = amount_cell || c.cell == i;
     if (amount_cell) continue;
     std::string_view t = trim(row.cells[i].t);
+    if (info.date && info.date->cell + 1 == i) {
+      if (auto m = layout_date_re().find(t)) t = trim(t.substr(m->end()));
+    }
     if (t.empty() || digits_only_re().is_match(t)) continue;
     parts.emplace_back(t);
   }

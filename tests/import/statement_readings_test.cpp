@@ -1,6 +1,6 @@
-// Two statement shapes as office suites lay them out, whose text reading does not add up to the
-// printed balances while the reading of their positioned text does: the window shows the second
-// one for them. Each case checks both readings of the same drawn page.
+// Statement shapes as office suites and typesetters lay them out, whose text reading does not add
+// up to the printed balances while the reading of their positioned text does: the window shows the
+// second one for them. Each case checks both readings of the same drawn page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,8 +20,9 @@ using testing_pdf::PieceRow;
 struct Booking {
   const char* date;
   const char* text;
-  const char* amount;  // as printed
-  const char* type;    // what the statement means
+  const char* amount;                // as printed
+  const char* type;                  // what the statement means
+  const char* value_date = nullptr;  // in a column of its own, right of the booking date
 };
 
 struct ReadingCase {
@@ -31,12 +32,19 @@ struct ReadingCase {
   PieceRow closing;
   // Where a booking's amount stands: the debit or the credit column, or one signed column.
   double (*amount_edge)(const Booking&);
+  double value_date_x = 0;
+  // The text reading finds every booking and misses only directions.
+  bool text_finds_each_booking = false;
 };
 
 std::vector<PieceRow> drawn(const ReadingCase& c, double text_x) {
   std::vector<PieceRow> rows = c.heading;
-  for (const Booking& b : c.bookings)
-    rows.push_back({{58, b.date}, {text_x, b.text}, {c.amount_edge(b), b.amount, true}});
+  for (const Booking& b : c.bookings) {
+    PieceRow row = {{58, b.date}};
+    if (b.value_date) row.push_back({c.value_date_x, b.value_date});
+    row.insert(row.end(), {{text_x, b.text}, {c.amount_edge(b), b.amount, true}});
+    rows.push_back(std::move(row));
+  }
   rows.push_back(c.closing);
   return rows;
 }
@@ -55,7 +63,9 @@ const ReadingCase kCases[] = {
       {"15.12.2024", "Gutschrift Erstattung Krankenkasse", "45,60", "in"},
       {"31.12.2024", "Rechnungsabschluss Sollzinsen", "4,12", "out"}},
      {{150, "Neuer Kontostand"}, {566, "2.648,03", true}},
-     [](const Booking& b) { return std::string(b.type) == "out" ? 480.0 : 566.0; }},
+     [](const Booking& b) { return std::string(b.type) == "out" ? 480.0 : 566.0; },
+     0,
+     true},
     {"BookingAndValueDatePairsAtTheLineStart",
      {{{57, "Kontoauszug Nr. 12/2024, 01.12.2024 bis 31.12.2024"}},
       {{57, "IBAN DE02 1203 0000 0000 2020 51"}},
@@ -74,6 +84,22 @@ const ReadingCase kCases[] = {
       {"30.12./30.12.", "Kartenzahlung Tankstelle", "-61,10", "out"}},
      {{166, "Kontostand am 31.12.2024"}, {566, "2.089,26", true}},
      [](const Booking&) { return 566.0; }},
+    {"BookingAndValueDateColumnsBesideUnsignedDebitAndCreditColumns",
+     {{{57, "Kontoauszug 12/2024 vom 01.12.2024 bis 31.12.2024"}},
+      {{57, "IBAN DE44 5001 0517 5407 3249 31"}},
+      {},
+      {{58, "Bu.Tag"}, {94, "Wert"}, {130, "Buchungstext"}, {430, "Belastung"}, {516, "Gutschrift"}},
+      {{130, "Alter Kontostand"}, {566, "812,40", true}}},
+     {{"02.12.", "Miete Dezember Wohnungsbau eG", "850,00", "out", "02.12."},
+      {"05.12.", "Kartenzahlung Bäckerei Korn", "4,20", "out", "04.12."},
+      {"13.12.", "Überweisung M. Muster", "150,00", "in", "13.12."},
+      {"15.12.", "Lastschrift Telekabel Nordost GmbH", "39,90", "out", "15.12."},
+      {"16.12.", "Gehalt Dezember Muster GmbH", "2.400,00", "in", "16.12."},
+      {"30.12.", "Abschluss Entgelt Kontoführung", "6,90", "out", "31.12."}},
+     {{130, "Neuer Kontostand"}, {566, "2.461,40", true}},
+     [](const Booking& b) { return std::string(b.type) == "out" ? 480.0 : 566.0; },
+     94,
+     true},
 };
 
 class StatementReadings : public testing::TestWithParam<ReadingCase> {
@@ -91,6 +117,10 @@ TEST_P(StatementReadings, OnlyThePositionedTextAddsUp) {
   ASSERT_TRUE(text.ok()) << text.error().text;
   EXPECT_FALSE(text.value().items.empty());
   EXPECT_NE(text.value().saldo, "ok");
+  if (c.text_finds_each_booking) {
+    ASSERT_EQ(text.value().items.size(), c.bookings.size());
+    for (size_t i = 0; i < c.bookings.size(); ++i) EXPECT_EQ(text.value().items[i].desc, c.bookings[i].text) << i;
+  }
 
   Result<PdfParseResult> layout =
       parse_statement_layout(pdf_layout::testing_layout::pages_from(testing_pdf::positioned_layout_pages(rows)));

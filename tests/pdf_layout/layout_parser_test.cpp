@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pdf_layout/layout_fixture.h"
 #include "pdf_layout/layout_pipeline.h"
@@ -100,6 +101,28 @@ TEST(LayoutParser, DescriptionFromContinuationRows) {
   ASSERT_EQ(c.items.size(), 2u);
   EXPECT_EQ(c.items[0].desc, "Lastschrift · Wertstellung");
   EXPECT_EQ(c.items[1].desc, std::string(77, 'x') + "...");
+}
+
+TEST(LayoutParser, TheValueDateIsNoTextOfTheBooking) {
+  // The value date in a column of its own, or run into the booking text by the renderer.
+  const struct {
+    std::vector<nlohmann::json> cells;
+    const char* desc;
+  } kRows[] = {
+      {{cell("15.12.", 50), cell("16.12.", 90), cell("Lastschrift", 250, 150), cell("39,90", 500)},
+       "Lastschrift · Telekabel Nordost GmbH"},
+      {{cell("15.12.2024", 50), cell("16.12.2024", 100), cell("Lastschrift", 250, 140), cell("39,90", 500)},
+       "Lastschrift · Telekabel Nordost GmbH"},
+      {{cell("15.12.", 50), cell("16.12. Lastschrift", 250, 190), cell("39,90", 500)},
+       "Lastschrift · Telekabel Nordost GmbH"},
+      {{cell("15.12.", 50), cell("16.12.", 90), cell("39,90", 500)}, "Telekabel Nordost GmbH"},
+  };
+  for (const auto& r : kRows) {
+    ParseCandidate c = parse({row({cell("Zeitraum 01.12.2024 – 31.12.2024", 300, 250)}), row(r.cells),
+                              row({cell("Telekabel Nordost GmbH", 250, 150)})});
+    ASSERT_EQ(c.items.size(), 1u);
+    EXPECT_EQ(c.items[0].desc, r.desc) << c.items[0].raw;
+  }
 }
 
 TEST(LayoutParser, RawIsTheFirst120Characters) {

@@ -41,5 +41,21 @@ TEST(ParseLayoutPages, EnglishAmountsAreConvertedInEveryCell) {
   EXPECT_EQ(out.items[1].amount, 12.5);
 }
 
+// The front end keeps a first cell whole when it ends in an amount of either form: the amount in
+// it, converted with the rest, must not become the row's amount beside the one in its column.
+TEST(ParseLayoutPages, AnEnglishAmountInTheDateCellIsNoAmountOfTheRow) {
+  std::vector<LayoutPage> pages = one_page({
+      row({cell("Alter Kontostand", 100), cell("1,000.00", 500)}),
+      row({cell("15.10.2024 Kartenzahlung USD 45.00", 250, 200), cell("41.23", 500)}),
+      row({cell("16.10.2024", 50), cell("Coffee", 250), cell("12.50", 500)}),
+      row({cell("Neuer Kontostand", 100), cell("946.27", 500)}),
+  });
+  LayoutParseOutput out = parse_layout_pages(pages);
+  EXPECT_NE(out.text.find("USD 45,00   41,23"), std::string::npos);
+  ASSERT_EQ(out.items.size(), 2u);
+  EXPECT_EQ(out.items[0].amount, 41.23);
+  EXPECT_EQ(out.items[1].amount, 12.5);
+}
+
 }  // namespace
 }  // namespace morvane::pdf_layout

@@ -63,8 +63,16 @@ describe("layout pages from renderer text items", () => {
       ["15.10.2024 Gehalt Oktober", ["15.10.2024", "Gehalt Oktober", "70,00"]],
       ["16.12./16.12. Lastschrift Stadtwerke", ["16.12./16.12.", "Lastschrift Stadtwerke", "70,00"]],
       ["16.12. Lastschrift", ["16.12.", "Lastschrift", "70,00"]],
+      // A value date after a blank opens the text cell, where the native side leaves it out of the description.
+      ["15.12. 16.12. Lastschrift", ["15.12.", "16.12. Lastschrift", "70,00"]],
+      ["15.12. 16.12.", ["15.12.", "16.12.", "70,00"]],
       // One run that ends in its amount, as a statement prints a booking on one line, stays whole.
       ["01.02.2024 Miete 12,50", ["01.02.2024 Miete 12,50", "70,00"]],
+      // So does one ending in an English amount, which the native side reads once it converts them.
+      ["15.10.2024 Kartenzahlung USD 45.00", ["15.10.2024 Kartenzahlung USD 45.00", "70,00"]],
+      ["15.10.2024 Rent 1,234.56", ["15.10.2024 Rent 1,234.56", "70,00"]],
+      ["15.10.2024 Miete 1'234.50 CHF", ["15.10.2024 Miete 1'234.50 CHF", "70,00"]],
+      ["15.10.2024 Rechnung 12.5", ["15.10.2024", "Rechnung 12.5", "70,00"]],
       ["Miete 01.02.2024", ["Miete 01.02.2024", "70,00"]],
       ["01.02.2024", ["01.02.2024", "70,00"]],
     ];

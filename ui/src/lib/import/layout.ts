@@ -84,7 +84,13 @@ function cellsOf(row: Piece[]): LayoutCell[] {
 // A booking date at the start of a text, with an optional value date after a slash, as the native
 // layout parser reads it, and the text after it.
 const kLeadingDate = /^(\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})?(?:\s*\/\s*\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})?)?)\s+(\S.*)$/s;
-const kTrailingAmount = /(?:^|\s)[-+−]?\s?(?:\d{1,3}(?:\.\d{3})+|\d+),\d{2}\s*(?:S|H|-|\+)?\s*(?:EUR|€|CHF)?\s*\*?$/;
+// The two amount forms the native readers accept: German (1.234,56), and English (1,234.56,
+// 1'234.56, 12.50), which they rewrite into German when it dominates a statement.
+const kGermanAmount = String.raw`(?:\d{1,3}(?:\.\d{3})+|\d+),\d{2}`;
+const kEnglishAmount = String.raw`(?:\d{1,3}(?:['’,]\d{3})+|\d+)\.\d{2}`;
+const kTrailingAmount = new RegExp(
+  String.raw`(?:^|\s)[-+−]?\s?(?:${kGermanAmount}|${kEnglishAmount})\s*(?:S|H|-|\+)?\s*(?:EUR|€|CHF)?\s*\*?$`,
+);
 
 // Where a narrow date column meets the booking text, the renderer hands both over as one piece;
 // the native side takes a row's date cell as the date alone, so the text goes to a cell of its

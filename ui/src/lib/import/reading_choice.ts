@@ -17,8 +17,9 @@ export function reconciles(result: PdfParseResult): boolean {
   return result.saldo === "ok";
 }
 
-// True when `candidate` adds up where `shown` does not: wholly, or in more of its accounts.
+// True when `candidate` adds up in more accounts than `shown`. Adding up as a whole is not enough:
+// a reading of fewer accounts would take the bookings of the others out of the review.
 export function addsUpBetter(candidate: PdfParseResult, shown: PdfParseResult): boolean {
   if (!hasRows(candidate) || reconciles(shown)) return false;
-  return reconciles(candidate) || accountsAddingUp(candidate) > accountsAddingUp(shown);
+  return accountsAddingUp(candidate) > accountsAddingUp(shown);
 }

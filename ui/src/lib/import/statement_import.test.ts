@@ -97,6 +97,9 @@ describe("a text reading that does not add up", () => {
     { name: "more accounts that add up", text: sections("ok", "mismatch"), layout: sections("ok", "ok"), shown: "layout" },
     { name: "as many accounts that add up", text: sections("ok", "mismatch"), layout: sections("mismatch", "ok"), shown: "text" },
     { name: "one account where the text reading saw several", text: sections("mismatch", "unknown"), layout: result(), shown: "layout" },
+    { name: "one account that adds up where two of three do", text: sections("ok", "ok", "mismatch"), layout: result(), shown: "text" },
+    { name: "all three accounts adding up where two do", text: sections("ok", "ok", "mismatch"), layout: sections("ok", "ok", "ok"), shown: "layout" },
+    { name: "a statement without sections that adds up", text: withSaldo(result(), "mismatch"), layout: result(), shown: "layout" },
   ];
   it.each(cases)("$name: shows the $shown reading", async ({ text, layout, shown }) => {
     const { b, client } = bridge({ pdf_parse: () => text, pdf_parse_layout: () => layout });
