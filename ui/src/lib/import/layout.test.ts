@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { layoutPage, layoutText, pageHasText, type TextItem } from "./layout";
+import { amountsAreEnglish, layoutPage, layoutText, pageHasText, type TextItem } from "./layout";
 
 // A text item as the renderer reports it: baseline at (x, y) from the bottom-left corner.
 const item = (str: string, x: number, y: number, width: number, height = 10): TextItem => ({
@@ -57,8 +57,23 @@ describe("layout pages from renderer text items", () => {
     expect(layoutText([page, page])).toBe("03.01.   850,00\n03.01.   850,00");
   });
 
+  // As the native readers decide it: at least three English amounts, more than twice as many as German ones.
+  it.each([
+    ["two English are too few", "a 1,234.56 b 12.50", false],
+    ["three English without German", "a 1,234.56 b 12.50 c 3.00", true],
+    ["amounts one blank apart count every other", "1.00 2.00 3.00", false],
+    ["twice the German is not enough", "a 1.00 b 2.00 c 3.00 d 4.00 e 1,00 f 2,00", false],
+    ["more than twice the German", "a 1.00 b 2.00 c 3.00 d 4.00 e 5.00 f 1,00 g 2,00", true],
+    ["dates are no amounts", "01.02.2024 02.03.2024 03.04.2024", false],
+    ["apostrophe groups", "a 1'234.50 b 2’000.00 c 12.00", true],
+    ["a German statement's days and months", "Kartenzahlung 14.10   12,50\nKartenzahlung 15.10   3,20\nBus 16.10   2,00", false],
+  ])("takes a statement's amounts as English: %s", (_, text, english) => {
+    expect(amountsAreEnglish(text)).toBe(english);
+  });
+
   it("gives a booking date the renderer ran into the booking text a cell of its own", () => {
-    const firstCells = (str: string) => layoutPage([item(str, 58, 700, 200), item("70,00", 380, 700, 28)], pageHeight).rows[0].cells.map((c) => c.t);
+    const firstCells = (str: string, english = false) =>
+      layoutPage([item(str, 58, 700, 200), item("70,00", 380, 700, 28)], pageHeight, english).rows[0].cells.map((c) => c.t);
     const cases: [string, string[]][] = [
       ["15.10.2024 Gehalt Oktober", ["15.10.2024", "Gehalt Oktober", "70,00"]],
       ["16.12./16.12. Lastschrift Stadtwerke", ["16.12./16.12.", "Lastschrift Stadtwerke", "70,00"]],
@@ -68,15 +83,24 @@ describe("layout pages from renderer text items", () => {
       ["15.12. 16.12.", ["15.12.", "16.12.", "70,00"]],
       // One run that ends in its amount, as a statement prints a booking on one line, stays whole.
       ["01.02.2024 Miete 12,50", ["01.02.2024 Miete 12,50", "70,00"]],
-      // So does one ending in an English amount, which the native side reads once it converts them.
-      ["15.10.2024 Kartenzahlung USD 45.00", ["15.10.2024 Kartenzahlung USD 45.00", "70,00"]],
-      ["15.10.2024 Rent 1,234.56", ["15.10.2024 Rent 1,234.56", "70,00"]],
-      ["15.10.2024 Miete 1'234.50 CHF", ["15.10.2024 Miete 1'234.50 CHF", "70,00"]],
-      ["15.10.2024 Rechnung 12.5", ["15.10.2024", "Rechnung 12.5", "70,00"]],
+      // In a German statement a text ending in a day and month ends in no amount.
+      ["15.10.2024 Kartenzahlung REWE 14.10", ["15.10.2024", "Kartenzahlung REWE 14.10", "70,00"]],
       ["Miete 01.02.2024", ["Miete 01.02.2024", "70,00"]],
       ["01.02.2024", ["01.02.2024", "70,00"]],
     ];
     for (const [str, cells] of cases) expect(firstCells(str), str).toEqual(cells);
+    // In a statement of English amounts, which the native side converts and reads, one ending in
+    // an English amount stays whole too; one ending in a German amount still does.
+    const english: [string, string[]][] = [
+      ["15.10.2024 Kartenzahlung USD 45.00", ["15.10.2024 Kartenzahlung USD 45.00", "70,00"]],
+      ["15.10.2024 Rent 1,234.56", ["15.10.2024 Rent 1,234.56", "70,00"]],
+      ["15.10.2024 Miete 1'234.50 CHF", ["15.10.2024 Miete 1'234.50 CHF", "70,00"]],
+      ["01.02.2024 Miete 12,50", ["01.02.2024 Miete 12,50", "70,00"]],
+      ["15.10.2024 Rechnung 12.5", ["15.10.2024", "Rechnung 12.5", "70,00"]],
+      ["15.10.2024 Gehalt Oktober", ["15.10.2024", "Gehalt Oktober", "70,00"]],
+    ];
+    for (const [str, cells] of english) expect(firstCells(str, true), str).toEqual(cells);
+    expect(firstCells("15.10.2024 Kartenzahlung USD 45.00")).toEqual(["15.10.2024", "Kartenzahlung USD 45.00", "70,00"]);
     const [date, text] = layoutPage([item("15.10.2024 Gehalt", 58, 700, 85)], pageHeight).rows[0].cells;
     expect(date).toEqual({ t: "15.10.2024", x0: 58, x1: 108 });
     expect(text).toEqual({ t: "Gehalt", x0: 108, x1: 143 });

@@ -84,28 +84,43 @@ function cellsOf(row: Piece[]): LayoutCell[] {
 // A booking date at the start of a text, with an optional value date after a slash, as the native
 // layout parser reads it, and the text after it.
 const kLeadingDate = /^(\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})?(?:\s*\/\s*\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})?)?)\s+(\S.*)$/s;
-// The two amount forms the native readers accept: German (1.234,56), and English (1,234.56,
-// 1'234.56, 12.50), which they rewrite into German when it dominates a statement.
+// The amount forms the native readers accept: German (1.234,56) always, and English (1,234.56,
+// 1'234.56, 12.50) in a statement whose amounts are English, which they rewrite into German.
 const kGermanAmount = String.raw`(?:\d{1,3}(?:\.\d{3})+|\d+),\d{2}`;
 const kEnglishAmount = String.raw`(?:\d{1,3}(?:['’,]\d{3})+|\d+)\.\d{2}`;
-const kTrailingAmount = new RegExp(
-  String.raw`(?:^|\s)[-+−]?\s?(?:${kGermanAmount}|${kEnglishAmount})\s*(?:S|H|-|\+)?\s*(?:EUR|€|CHF)?\s*\*?$`,
-);
+const trailingAmount = (forms: string) =>
+  new RegExp(String.raw`(?:^|\s)[-+−]?\s?(?:${forms})\s*(?:S|H|-|\+)?\s*(?:EUR|€|CHF)?\s*\*?$`);
+const kTrailingGermanAmount = trailingAmount(kGermanAmount);
+const kTrailingAmountEitherForm = trailingAmount(`${kGermanAmount}|${kEnglishAmount}`);
+
+// The amounts of a statement's text as the native readers count them: with the character before
+// and after each, so that the parts of a date ("15.10.2024") are no amount.
+const kGermanAmountInText = new RegExp(String.raw`(?:^|[^\d.,])[-+−]?${kGermanAmount}(?:[^\d,]|$)`, "g");
+const kEnglishAmountInText = new RegExp(String.raw`(?:^|[^\d.,'’])[-+−]?${kEnglishAmount}(?:[^\d.]|$)`, "g");
+
+// True when the native readers take the statement's amounts as English: at least three English
+// amounts, and more than twice as many as German ones.
+export function amountsAreEnglish(text: string): boolean {
+  const english = text.match(kEnglishAmountInText)?.length ?? 0;
+  return english >= 3 && english > 2 * (text.match(kGermanAmountInText)?.length ?? 0);
+}
 
 // Where a narrow date column meets the booking text, the renderer hands both over as one piece;
 // the native side takes a row's date cell as the date alone, so the text goes to a cell of its
 // own, placed by its share of the characters. A cell that ends in an amount stays whole, as the
-// statement printed it on one run.
-function splitLeadingDate(cells: LayoutCell[]): LayoutCell[] {
+// statement printed it on one run: in a German statement "Kartenzahlung 14.12" ends in no amount.
+function splitLeadingDate(cells: LayoutCell[], trailingAmount: RegExp): LayoutCell[] {
   const [first, ...rest] = cells;
   const found = first ? kLeadingDate.exec(first.t.trim()) : null;
-  if (!first || !found || kTrailingAmount.test(found[2])) return cells;
+  if (!first || !found || trailingAmount.test(found[2])) return cells;
   const [, date, text] = found;
   const split = first.x0 + ((first.x1 - first.x0) * date.length) / first.t.trim().length;
   return [{ t: date, x0: first.x0, x1: split }, { t: text, x0: split, x1: first.x1 }, ...rest];
 }
 
-export function layoutPage(items: readonly TextItem[], pageHeight: number): LayoutPage {
+// `englishAmounts`: the statement's amounts are English (see amountsAreEnglish).
+export function layoutPage(items: readonly TextItem[], pageHeight: number, englishAmounts = false): LayoutPage {
+  const trailingAmount = englishAmounts ? kTrailingAmountEitherForm : kTrailingGermanAmount;
   const rows: LayoutRow[] = [];
   let previous: { y: number; h: number } | null = null;
   for (const row of rowsOf(pieces(items, pageHeight))) {
@@ -113,7 +128,7 @@ export function layoutPage(items: readonly TextItem[], pageHeight: number): Layo
     const baseline = Math.min(...row.map((p) => p.top));
     const y = baseline - h; // the row's top edge
     const gap = previous !== null && y - (previous.y + previous.h) > (kGapRows - 1) * Math.max(h, previous.h);
-    rows.push({ y, h, gap, cells: splitLeadingDate(cellsOf(row)) });
+    rows.push({ y, h, gap, cells: splitLeadingDate(cellsOf(row), trailingAmount) });
     previous = { y, h };
   }
   return { rows };
