@@ -69,7 +69,14 @@ check(before.size === 4 && new Set(before.values()).size === 4, "four categories
 checkAmountHeadings("categories-four", ["Einnahmen", "Ausgaben"], "gesamt");
 await snapList("categories-four");
 
+// The template's notice comes once the list holds every category of the template: the list is
+// read at the moment the notice appears.
+const student = ["Lebensmittel", "Miete", "Studium", "Bücher", "BAföG", "Nebenjob", "Mobilität", "Handy", "Freizeit", "Sonstiges"];
+const atTheNotice = whenShown(() => shownNotices().some((n) => n.text === "8 Kategorien angelegt.") &&
+  student.filter((name) => !rowOf(name)), "the template's notice");
 click(byText("main button", "Student"), "template Student");
+const unlisted = await atTheNotice;
+check(unlisted.length === 0, "the template's notice came before the list held " + unlisted.join(", "));
 const afterTemplate = await categoriesShowing("the template's categories", listed("BAföG"));
 checkKept("after the template", before, afterTemplate);
 // Twelve categories: every colour of the ring is in use before two share one.

@@ -17,7 +17,7 @@ const basedOn = () => $("[aria-labelledby=sim-controls] p.small").textContent.tr
 async function detectedNotice() {
   await clearNotices();
   click($("[data-action=detect]"), "detect again");
-  return (await waitFor(() => $(".notices [role=status] p"), "the detection's notice")).textContent.trim();
+  return (await waitForNotice(/ (erkannt|detected)\.$/)).text;
 }
 
 async function checkCounts(language, expected) {
@@ -33,7 +33,8 @@ async function checkCounts(language, expected) {
   check(basedOn().startsWith(expected.basedOn), `${language}: the months averaged: ${basedOn()}`);
   await snap(`${language}-simulator-${expected.name}`);
   await openTab("recurring");
-  await waitFor(() => $("[data-action=detect]") && !$("[data-action=detect]").disabled, "the recurring screen", 30000);
+  // Loaded (adding by hand waits for that) and not detecting by itself, as it does on the first visit.
+  await waitFor(() => $("[data-action=add-recurring]")?.disabled === false && !$("[data-action=detect]").disabled, "the recurring screen", 30000);
   const told = await detectedNotice();
   check(told === expected.detected, `${language}: detected payments: ${told}`);
   await snap(`${language}-recurring-${expected.name}`);
@@ -114,6 +115,14 @@ function inside(name, box, outer) {
   check(b.left >= o.left - 1 && b.right <= o.right + 1, `${name}: ${Math.round(b.left)}–${Math.round(b.right)} leaves ${Math.round(o.left)}–${Math.round(o.right)}`);
   check(o.right <= innerWidth, `${name}: its box ends past the window (${Math.round(o.right)} > ${innerWidth})`);
 }
+// Each screen that shows the word: where it stands once the screen's data came, and its checks.
+const shownWord = {
+  notes: () => $("[data-note]"),
+  transactions: () => $$("main tbody tr[data-tx-id]").find((r) => r.querySelector("td.desc").title === word),
+  goals: () => $("[data-goal]"),
+  categories: () => $$("main tbody strong").find((s) => s.textContent === word),
+  dashboard: () => $$("[data-panel=highlights] li").find((li) => li.textContent.includes(word.slice(0, 40))),
+};
 const screensWithTheWord = {
   notes: () => {
     const note = $("[data-note]");
@@ -150,10 +159,8 @@ for (const size of ["default", "minimum"]) {
       fill($("#tx-search"), "ZAHLUNGSREFERENZ");
       await settle();
     }
-    await waitFor(() => !$("main [aria-busy=true]") && $("main .panel, main .scroller"), "the screen " + screen);
-    await settle();
     // The word in view for the picture.
-    $$("main strong, main h2, main p, main td").find((e) => e.textContent.includes(word.slice(0, 40)))?.scrollIntoView({ block: "center" });
+    (await waitFor(shownWord[screen], "the word on the screen " + screen)).scrollIntoView({ block: "center" });
     await settle();
     checks();
     checkLayout(`${size} ${screen}`);
@@ -165,6 +172,7 @@ for (const size of ["default", "minimum"]) {
 await chooseLanguage("en");
 for (const screen of Object.keys(screensWithTheWord)) {
   await openTab(screen);
+  await waitFor(shownWord[screen], "the word on the screen " + screen);
   await settle();
   checkLayout(`en ${screen}`);
   checkWordsAndControls(`en ${screen}`);

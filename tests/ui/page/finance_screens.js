@@ -95,14 +95,14 @@ goal.value = String((await call("get_all_goals")).find((g) => g.name === "Urlaub
 goal.dispatchEvent(new Event("change", { bubbles: true }));
 await snap("transaction-goal");
 click($("dialog[open] footer button.primary"), "assign");
-await settle();
+await waitFor(() => !$("dialog[open]"), "the goal dialog to close once assigned");
 const goalId = (await call("get_all_goals")).find((g) => g.name === "Urlaub").id;
 check((await txList()).find((t) => t.desc === "Buchhandlung Müller").goal_id === goalId, "goal assigned");
 click($("main tbody button[aria-label^='„Buchhandlung Müller“ löschen']"), "delete");
 await waitFor(() => $("dialog[open] .danger"), "the delete question");
 await snap("transaction-delete");
 click($("dialog[open] .danger"), "confirm delete");
-await settle();
+await waitFor(() => !$("dialog[open]"), "the question to close once deleted");
 check(!(await txList()).some((t) => t.desc === "Buchhandlung Müller"), "deleted");
 fill($("#tx-search"), "");
 
@@ -111,7 +111,8 @@ fill($("#tx-search"), "");
 click($(".quick"), "lightning button");
 await waitFor(() => document.activeElement === $("#quick-line"), "quick entry to take the focus");
 await typeKeys("+2000 Gehalt");
-check(/Einkommen/.test($("[data-screen=quick-entry] .preview").textContent), "category from earlier bookings");
+// The earlier bookings come after the dialog opens.
+await waitFor(() => /Einkommen/.test($("[data-screen=quick-entry] .preview").textContent), "the category from earlier bookings");
 await pressKeys("Return");
 await waitFor(() => !$("dialog[open]"), "quick entry to close");
 const quick = (await txList()).find((t) => t.desc === "Gehalt" && t.amount === 2000);
@@ -167,10 +168,11 @@ check(dots.length >= 3 && dots.every(([name, color]) => color === swatches.get(n
 await openTab("categories");
 await waitFor(() => $$("main tbody tr").length > 0, "the category list again");
 click(byText("main button", "Student"), "template Student");
-await waitFor(async () => (await call("categories_list")).some((c) => c.name === "BAföG"), "the template's categories");
+await waitFor(() => $$("main tbody strong").some((s) => s.textContent === "BAföG"), "the template's categories listed");
 fill($("#mb-limit"), "1.800");
 click(byText("main button", "Budget speichern"), "monthly budget");
-await waitFor(() => $$("main section[aria-labelledby=monthly-title] tbody tr").length === 1, "the monthly budget row");
+await waitFor(() => $$("main section[aria-labelledby=monthly-title] tbody tr").some((tr) => /1\.800,00/.test(tr.textContent)),
+  "the monthly budget's row");
 await snap("categories-budgets");
 
 // Accounts in the settings; an export through the save dialog.
@@ -181,7 +183,7 @@ click(byText("button", "Konto hinzufügen"), "add account");
 fill(await waitFor(() => $("#acc-name"), "the account dialog"), "Kreditkarte");
 await snap("account-dialog");
 click($("dialog[open] footer button.primary"), "save account");
-await waitFor(() => $$("[data-section-panel=accounts] tbody tr").length === 3, "three accounts");
+await waitFor(() => $$("[data-section-panel=accounts] tbody td").some((td) => /Kreditkarte/.test(td.textContent)), "the new account listed");
 await waitFor(() => $$("#account-filter option").some((o) => o.textContent === "Kreditkarte"), "the sidebar filter to know the new account");
 // The three exports, each through the save dialog to a file checked on disk.
 await openSettings("data");
@@ -190,9 +192,10 @@ for (const [kind, label, notice] of [["csv", "CSV exportieren", /Transaktionen e
   ["xlsx", "Excel (XLSX) exportieren", /Transaktionen exportiert/]]) {
   const path = `${E2E.files}/export.${kind}`;
   answerDialog("pick " + path);
-  const before = new Set($$("[role=status] p"));
+  // Two exports tell the same text: the one before would fold into this one's.
+  await clearNotices();
   click(byText("button", label), "export " + kind);
-  await waitFor(() => $$("[role=status] p").some((p) => !before.has(p) && notice.test(p.textContent)), "the notice of the " + kind + " export");
+  await waitForNotice(notice);
   const dialog = (await dialogsSeen()).at(-1);
   check(dialog && dialog.kind === "save" && new RegExp(`^Morvane-Export-.*\\.${kind}$`).test(dialog.name) && dialog.title === "Export speichern unter",
     "the save dialog suggested a " + kind + " file: " + JSON.stringify(dialog));

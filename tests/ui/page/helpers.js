@@ -20,6 +20,33 @@ async function waitFor(fn, what, timeout = 20000) {
   }
 }
 
+// Resolves with fn's first truthy value, read now and after every change of the page: a state that
+// the next change replaces (a step of a download, a notice with what stood beside it) is seen
+// however late the machine lets a polling loop look. fn reads the page only, synchronously.
+function whenShown(fn, what, timeout = 20000) {
+  return new Promise((resolve, reject) => {
+    const observer = new MutationObserver(() => look());
+    const timer = setTimeout(() => {
+      observer.disconnect();
+      reject(new Error("timed out waiting for " + what));
+    }, timeout);
+    function look() {
+      let value;
+      try {
+        value = fn();
+      } catch (e) {
+        value = undefined;
+      }
+      if (!value) return;
+      observer.disconnect();
+      clearTimeout(timer);
+      resolve(value);
+    }
+    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    look();
+  });
+}
+
 const $ = (selector) => document.querySelector(selector);
 const $$ = (selector) => [...document.querySelectorAll(selector)];
 const byText = (selector, text) => $$(selector).find((e) => e.textContent.trim() === text);
@@ -120,16 +147,28 @@ function report() {
   return result;
 }
 
+// The open application with its screen loaded, as far as the screen tells.
+const frameReady = () => $("nav") && !$("main [aria-busy=true]");
+
 async function openTab(id) {
   click($(`nav [data-tab=${id}]`), "tab " + id);
   await waitFor(() => $(`main[data-screen=${id}]`) && !$("main [aria-busy=true]"), "screen " + id);
   await settle();
 }
 
+// What a settings section shows once its data came, where every run has some: the default
+// account, the open profile, the backups folder, the log (or the words that it is empty).
+const settingsLoaded = {
+  accounts: () => $("[data-section-panel=accounts] tbody tr"),
+  data: () => $("[data-testid=backup-folder]")?.textContent,
+  profiles: () => $("[data-testid=profile-list] > li"),
+  log: () => !$("[data-section-panel=log] textarea") || $("[data-section-panel=log] textarea").value,
+};
+
 async function openSettings(section) {
   await openTab("settings");
   click($(`#settings-tab-${section}`), "settings section " + section);
-  await waitFor(() => $(`[data-section-panel=${section}]`), "settings " + section);
+  await waitFor(() => $(`[data-section-panel=${section}]`) && (settingsLoaded[section] ?? (() => true))(), "settings " + section);
   await settle();
 }
 
@@ -150,7 +189,7 @@ async function keepRecoveryKey() {
   if (!box.checked) click(box, "kept it");
   await settle();
   click($("[data-screen=recovery-key] button.primary"), "continue");
-  await waitFor(() => $("nav"), "the application frame");
+  await waitFor(frameReady, "the application frame");
 }
 
 async function unlock(password) {
@@ -158,7 +197,7 @@ async function unlock(password) {
   fill($("#unlock-password"), password);
   await settle();
   click($("[data-screen=lock] button[type=submit]"), "unlock");
-  await waitFor(() => $("nav"), "the application after unlocking");
+  await waitFor(frameReady, "the application after unlocking");
 }
 
 // What the user does outside the page, through the probe (see page_probe.h).
@@ -269,6 +308,21 @@ async function drawnSeries(selector, what) {
   return JSON.parse(await waitFor(() => $(`${selector} .chart[data-series]`)?.dataset.series, what));
 }
 
+// The screen's charts, once there is one and each has drawn.
+async function drawnCharts(what) {
+  return waitFor(() => {
+    const shown = $$("main .chart");
+    return shown.length > 0 && shown.every((c) => c.dataset.series) && shown;
+  }, what);
+}
+
+// The review of an imported statement, once its rows stand and the search for those already
+// stored has ended (the note under the summary is muted while it runs).
+async function reviewReady(what, timeout = 60000) {
+  await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") &&
+    !$("[data-screen=import-review] .note[role=status].muted"), what, timeout);
+}
+
 // The language, chosen in the settings as the user chooses it.
 async function chooseLanguage(code) {
   await openSettings("general");
@@ -352,6 +406,25 @@ function checkLayout(name) {
 async function clearNotices() {
   for (const b of $$(".notices button")) b.click();
   await settle();
+}
+
+// A notice in view: its own text (without its count), its count, and whether a live region tells it.
+const noticeOf = (n) => ({ text: n.querySelector("p").firstChild.textContent.trim(), count: Number(n.dataset.noticeCount),
+  live: !!n.closest("[aria-live=polite], [role=alert]") });
+// The notices in view, top to bottom.
+const shownNotices = () => $$(".notices .notice").sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
+  .map(noticeOf);
+
+// The notice of `text` (its whole text, or a pattern of it) once it is in view, `count` times
+// over when that is given. Others may stand beside it: an older one stays for seconds.
+async function waitForNotice(text, { count, timeout = 20000 } = {}) {
+  const wanted = (n) => (text instanceof RegExp ? text.test(n.text) : n.text === text) && (count === undefined || n.count === count);
+  const what = `the notice ${text}${count === undefined ? "" : ` ${count} times`}`;
+  try {
+    return await whenShown(() => $$(".notices .notice").map(noticeOf).find(wanted), what, timeout);
+  } catch (e) {
+    throw new Error(`${e.message}; shown: ${JSON.stringify(shownNotices())}`);
+  }
 }
 
 // Words of the visible table and list cells that break across lines although they are of

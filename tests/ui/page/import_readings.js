@@ -70,8 +70,7 @@ async function reviewReconciled(name, { pdf, net, count }, lang) {
   await openTab("transactions");
   answerDialog("pick " + path);
   click($("[data-action=import-pdf]"), "import " + name);
-  await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr"), "the review of " + name, 60000);
-  await waitFor(() => !$("[data-screen=import-review] [aria-live]").textContent.includes("…"), "the duplicate check");
+  await reviewReady("the review of " + name);
   const summary = $("[data-screen=import-review] .summary").textContent;
   check($("[data-screen=import-review] [data-saldo]").dataset.saldo === "ok", `${name}: the balances match: ${summary}`);
   check((lang === "de" ? /Aus dem Seitenlayout/ : /From the page layout/).test(summary), `${name}: read from the layout: ${summary}`);

@@ -27,8 +27,7 @@ async function importStatement(name, pdf) {
   await openTab("transactions");
   answerDialog("pick " + path);
   click($("[data-action=import-pdf]"), "import " + name);
-  await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr"), "the review of " + name, 60000);
-  await waitFor(() => !$("[data-screen=import-review] [aria-live]")?.textContent.includes("…"), "the duplicate check");
+  await reviewReady("the review of " + name);
 }
 
 const reviewRow = (text) => $$("[data-table=review] tbody tr:not(.remember)").find((tr) =>
@@ -130,9 +129,7 @@ checkWordsAndControls("import-rules-de");
 await snap("import-rules-de");
 
 // The same in English: the review of a changed row and the rules panel.
-await openSettings("general");
-click($$("input[name=language]").find((i) => i.value === "en"), "English");
-await settle();
+await chooseLanguage("en");
 await importStatement("april-again", april);
 fill(categoryOf(reviewRow("Buchhandlung")), "Bücher");
 await settle();

@@ -19,7 +19,8 @@ check(keyScreen.querySelector("input[type=checkbox]").checked, "Space ticks the 
 await pressKeys("Tab");
 check(document.activeElement === keyScreen.querySelector("button.primary"), "Tab reaches continue: " + focusName());
 await pressKeys("Return");
-await waitFor(() => $("nav"), "the application frame");
+// Its screen's controls come with the data: the walk starts once they are there.
+await waitFor(frameReady, "the application frame");
 await settle();
 await checkTabOrder("frame", document.body);
 
@@ -31,7 +32,7 @@ await checkTabOrder("lock", $("[data-screen=lock]"));
 $("#unlock-password").focus();
 await typeKeys(password);
 await pressKeys("Return");
-await waitFor(() => $("nav"), "unlocked by Enter");
+await waitFor(frameReady, "unlocked by Enter");
 check((await call("db_status")) === "unlocked", "unlocked");
 
 // Quick entry: Ctrl+E opens it with the focus on its line, Escape closes it without booking,
@@ -91,17 +92,28 @@ $("#settings-tab-general").focus();
 await pressKeys("Right");
 await waitFor(() => document.activeElement === $("#settings-tab-accounts") && $("[data-section-panel=accounts]"), "Right to the next settings tab");
 // A screen whose data is still on the way says that it is busy, so that its rows (Tab stops of
-// their own) do not come in under someone already tabbing through it: here the categories, while
-// the program is busy with a large import. Every screen below is tabbed through once loaded.
-await openTab("categories");
-await openTab("settings");
-const imported = call("bulk_insert_tx", { list: Array.from({ length: 20000 }, (_, i) =>
-  ({ date: "2026-01-02", desc: `Import ${i}`, category: "Sonstiges", amount: 1, type: "out", account_id: 0 })) });
-click($("nav [data-tab=categories]"), "tab categories during the import");
-await waitFor(() => $("main[data-screen=categories] h1"), "the categories screen");
-check($("main [aria-busy=true]") && !/Noch keine Kategorien/.test($("main").textContent),
-  "the categories screen says it is busy while its list is on the way, not that there is none");
-await imported;
+// their own) do not come in under someone already tabbing through it: here the categories with
+// their monthly budgets, and the analysis with the assistant's part, each opened while the
+// program is busy with a large import (its commands answer in the order they were sent, so the
+// screen's come after it). Every screen below is tabbed through once loaded.
+async function openDuringAnImport(tab, look) {
+  await openTab(tab);
+  await openTab("settings");
+  const imported = call("bulk_insert_tx", { list: Array.from({ length: 20000 }, (_, i) =>
+    ({ date: "2026-01-02", desc: `Import ${i}`, category: "Sonstiges", amount: 1, type: "out", account_id: 0 })) });
+  click($(`nav [data-tab=${tab}]`), `tab ${tab} during the import`);
+  await waitFor(() => $(`main[data-screen=${tab}] h1`), "the screen " + tab);
+  look();
+  await imported;
+}
+await openDuringAnImport("categories", () => {
+  for (const [list, none] of [["cat-list-title", "Noch keine Kategorien"], ["monthly-title", "Noch keine Monatsbudgets"]]) {
+    const section = $(`section[aria-labelledby=${list}]`);
+    check(section?.getAttribute("aria-busy") === "true" && !section.textContent.includes(none),
+      `the categories screen says that its list ${list} is on the way, not that there is none`);
+  }
+});
+await openDuringAnImport("analysis", () => check($("main [aria-busy=true]"), "the analysis says that it is busy while its data is on the way"));
 for (const screen of ["dashboard", "categories", "settings"]) {
   await openTab(screen);
   await checkTabOrder(screen, $("main"));

@@ -93,6 +93,7 @@ for (const language of ["de", "en"]) {
   await waitFor(() => $("[data-tile=income] .value"), "the dashboard");
   for (const view of ["overview", "comparison", "year"]) {
     click($(`#dash-view-${view}`), "dashboard view " + view);
+    await drawnCharts("the charts of the dashboard's " + view);
     await settle();
     await look(at("dashboard-" + view));
   }
@@ -109,8 +110,7 @@ for (const language of ["de", "en"]) {
   });
   answerDialog("pick " + statement);
   click($("[data-action=import-pdf]"), "import the statement");
-  await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr") && !$("[data-screen=import-review] [aria-live=polite].muted"),
-    "the review", 60000);
+  await reviewReady("the review");
   check($$("[data-table=review] tbody select").some((s) => s.selectedOptions[0]?.textContent === "Haushaltskonto"), "the review offers the account");
   const [date, desc] = ["td.date input", "td.desc input"].map((q) => $(`[data-table=review] tbody tr ${q}`).getBoundingClientRect().width);
   check(date < 120, `${at("import-review")}: the date field is as wide as a date: ${Math.round(date)}px`);
@@ -165,6 +165,7 @@ for (const language of ["de", "en"]) {
 
   await openTab("simulator");
   await waitFor(() => $("#sim-months"), "the simulator");
+  await drawnCharts("the simulator's chart");
   await look(at("simulator"));
 
   await openTab("notes");
@@ -178,8 +179,9 @@ for (const language of ["de", "en"]) {
   for (const section of ["general", "accounts", "security", "data", "profiles", "log", "updates", "feedback"]) {
     await openSettings(section);
     if (section === "data") {
+      await waitFor(() => $("[data-testid=backup-list] tbody tr") && $("section[aria-labelledby=snapshots-title] li"), "the backups and snapshots");
       const folder = await call("backup_dir_path");
-      const shown = await waitFor(() => $("[data-testid=backup-folder]")?.textContent, "the backups folder");
+      const shown = $("[data-testid=backup-folder]").textContent;
       check(shown === folder && folder.endsWith("com.morvane.app/backups"), `the backups folder is shown: ${shown} (${folder})`);
       const open = byText("button", language === "de" ? "Ordner öffnen" : "Open folder");
       check(open && Math.abs(open.getBoundingClientRect().top - $("[data-testid=backup-folder]").getBoundingClientRect().top) < 30,

@@ -9,11 +9,6 @@ await keepRecoveryKey();
 await seedBookings();
 await call("scenarios_save", { name: "Basis", config: JSON.stringify({ months: 12, incomeChange: 0, expenseChange: 0, events: [] }) });
 
-// Top to bottom, as they stand in the window.
-const shownNotices = () => $$(".notices .notice").sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
-  .map((n) => ({ text: n.querySelector("p").firstChild.textContent.trim(),
-  count: Number(n.dataset.noticeCount), live: !!n.closest("[aria-live=polite], [role=alert]") }));
-
 // What the notices take from the screen: their strip, from its top to the column's foot.
 function checkNoticesShare(name) {
   const column = $("main").parentElement.getBoundingClientRect();
@@ -26,7 +21,6 @@ function checkNoticesShare(name) {
 async function checkQuickEntriesInARow(name, lines) {
   await clearNotices();
   for (const line of lines) await quickBook(line);
-  await settle();
   const seen = shownNotices();
   const newest = lines.slice(-2).reverse().map((line) => line.split(" ").pop());
   check(seen.length === 2 && seen.every((n, i) => n.text.includes(newest[i]) && n.live),
@@ -56,12 +50,14 @@ function sliceColors() {
   return slices.labels.map((name, i) => [name, shownColor(slices.colors[i])]);
 }
 
+// A booking by quick entry, once its notice is in view.
 async function quickBook(line) {
   click($(".quick"), "lightning button");
   await waitFor(() => document.activeElement === $("#quick-line"), "quick entry");
   fill($("#quick-line"), line);
   $("#quick-form").requestSubmit();
   await waitFor(() => !$("dialog[open]"), "quick entry to book " + line);
+  await waitForNotice(new RegExp(`: ${line.split(" ").pop()} \\(`));
 }
 
 for (const size of ["default", "minimum"]) {
@@ -93,7 +89,7 @@ for (const size of ["default", "minimum"]) {
   for (let i = 0; i < 5; i++) {
     fill($("#mb-limit"), String(1500 + i));
     click(byText("main button", "Budget speichern"), "save the monthly budget");
-    await waitFor(() => Number($(".notices .notice")?.dataset.noticeCount) === i + 1, `notice ${i + 1} folded in`);
+    await waitForNotice("Gespeichert.", { count: i + 1 });
   }
   const seen = shownNotices();
   check(seen.length === 1 && seen[0].text === "Gespeichert." && seen[0].count === 5, `${size}: one notice, counted: ${JSON.stringify(seen)}`);
@@ -111,7 +107,7 @@ for (const size of ["default", "minimum"]) {
   const overwrite = () => $$("[data-table=scenarios] button").find((b) => b.textContent.trim() === "Überschreiben");
   for (let i = 0; i < 5; i++) {
     click(await waitFor(overwrite, "the scenario's overwrite button"), "overwrite");
-    await waitFor(() => Number($(".notices .notice")?.dataset.noticeCount) === i + 1, `overwrite notice ${i + 1}`);
+    await waitForNotice("Gespeichert.", { count: i + 1 });
   }
   overwrite().scrollIntoView({ block: "end" });
   await settle();
@@ -125,7 +121,7 @@ for (const size of ["default", "minimum"]) {
 await openSettings("data");
 fill($("#backup-label"), "Vor dem Umzug");
 $("#backup-label").form.requestSubmit();
-await waitFor(() => shownNotices().some((n) => /Die Sicherung „.*“ wurde erstellt\./.test(n.text)), "the backup's notice");
+await waitForNotice(/^Die Sicherung „.*“ wurde erstellt\.$/);
 click($("aside [data-action=lock]"), "lock");
 await waitFor(() => $("[data-screen=lock]"), "the lock screen");
 check(shownNotices().length === 0, "no notice on the lock screen: " + JSON.stringify(shownNotices()));
@@ -135,7 +131,6 @@ await unlock("Sicher123");
 // A notice is told in the language of the interface: a change of language takes the German
 // ones away, and what comes next is English.
 await quickBook("4,50 Kiosk");
-await waitFor(() => shownNotices().some((n) => /Kiosk/.test(n.text)), "the German booking notice");
 await chooseLanguage("en");
 check(shownNotices().length === 0, "no German notice in the English interface: " + JSON.stringify(shownNotices()));
 for (const size of ["minimum", "default"]) {
@@ -148,15 +143,13 @@ for (const size of ["minimum", "default"]) {
 await openTab("categories");
 fill($("#mb-limit"), "1600");
 click(byText("main button", "Save budget"), "save the monthly budget in English");
-await waitFor(() => shownNotices().length === 1, "the English notice");
-check(shownNotices()[0].text === "Saved.", "the notice in English: " + JSON.stringify(shownNotices()));
+await waitForNotice("Saved.");
 await snap("en-categories-notice");
 await chooseLanguage("de");
 check(shownNotices().length === 0, "no English notice in the German interface: " + JSON.stringify(shownNotices()));
 
 // News fades by itself; the strip then gives its room back to the screen.
 await quickBook("2 Zeitung");
-await waitFor(() => shownNotices().length === 1, "the booking notice");
 await waitFor(() => shownNotices().length === 0, "the notice to fade", 10000);
 check($(".notices").getBoundingClientRect().height === 0, "no strip without notices");
 await resizeWindow("default");

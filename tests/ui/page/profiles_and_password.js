@@ -45,8 +45,7 @@ await snap("settings-profiles-two");
 click(byText("[data-section-panel=profiles] button", "Wechseln"), "switch");
 await waitFor(() => $("#lock-profile"), "the lock screen with the profile choice");
 check($("#lock-profile").value === "2", "the lock screen opens the chosen profile");
-const noticesShown = () => $$(".notices .notice p").map((p) => p.textContent.trim());
-check(noticesShown().length === 0, "the first profile's notices stay with it: " + noticesShown().join(" | "));
+check(shownNotices().length === 0, "the first profile's notices stay with it: " + JSON.stringify(shownNotices()));
 await snap("lock-two-profiles");
 await unlock("Profil123");
 
@@ -54,10 +53,10 @@ await unlock("Profil123");
 await openSettings("data");
 fill($("#backup-label"), "Vor dem Umzug");
 $("#backup-label").form.requestSubmit();
-await waitFor(() => noticesShown().some((text) => /Die Sicherung „.*“ wurde erstellt\./.test(text)), "the backup's notice");
+await waitForNotice(/^Die Sicherung „.*“ wurde erstellt\.$/);
 click($("aside [data-action=lock]"), "lock");
 await waitFor(() => $("#lock-profile"), "the lock screen with the profile choice");
-check(noticesShown().length === 0, "no notice on the lock screen of two profiles: " + noticesShown().join(" | "));
+check(shownNotices().length === 0, "no notice on the lock screen of two profiles: " + JSON.stringify(shownNotices()));
 await snap("lock-two-profiles-after-backup");
 await unlock("Profil123");
 
@@ -75,19 +74,22 @@ const profiles = await window.__MORVANE__.invoke("profiles_list", {});
 check(profiles.length === 1 && profiles[0].id === 1, "one profile left");
 await unlock("Anders789");
 
-// Closing the window keeps the program in the tray; the user is told the first time only.
-window.webkit.messageHandlers.morvaneProbe.postMessage("close");
-await sleep(400);
-window.webkit.messageHandlers.morvaneProbe.postMessage("close");
-await sleep(400);
-const told = $$("[role=status] p").filter((p) => /Infobereich/.test(p.textContent)).length;
-check(told === 1, "told of the tray once, not " + told + " times");
+// Closing the window keeps the program in the tray; the user is told the first time only. The
+// page hears of each close after the program's own listener, which came first. The hidden window
+// paints no frame: nothing below waits for one.
+let closes = 0;
+window.__MORVANE__.listen("tray-minimized", () => closes++);
+for (const times of [1, 2]) {
+  probe("close");
+  await waitFor(() => closes === times, `close request ${times} told to the page`);
+}
+const told = shownNotices().filter((n) => /Infobereich/.test(n.text));
+check(told.length === 1 && told[0].count === 1, "told of the tray once: " + JSON.stringify(told));
 
 // A failure of the interface itself lands in the log.
 setTimeout(() => {
   throw new Error("e2e interface failure");
 });
-await sleep(300);
 const log = await waitFor(async () => {
   const text = await window.__MORVANE__.invoke("log_get", { lines: 50 });
   return /\[ERROR\] \[window\] .*e2e interface failure/.test(text) ? text : "";

@@ -39,6 +39,7 @@ check(
 checkWordsAndControls("dashboard");
 await snap("dashboard");
 await openTab("transactions");
+await waitFor(() => byText("main p", "Noch keine Transaktionen."), "the empty list of bookings");
 checkWordsAndControls("transactions-without-finance");
 await snap("transactions-without-finance");
 for (const section of ["general", "security", "data", "profiles", "log"]) {

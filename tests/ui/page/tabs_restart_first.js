@@ -11,8 +11,9 @@ await call("notes_add", { note: { kind: "reminder", title: "Nebenkosten zahlen",
 // The model downloaded in English: the server's status words in English too.
 await chooseLanguage("en");
 await openTab("analysis");
+const downloading = whenShown(() => $("[data-pull-status=downloading]")?.textContent.replace(/\s+/g, " ").trim(), "the download's progress", 60000);
 const ready = readyAssistant();
-const pullStatus = (await waitFor(() => $("[data-pull-status=downloading]"), "the download's progress", 30000)).textContent.replace(/\s+/g, " ").trim();
+const pullStatus = await downloading;
 check(/^Downloading · [\d.]+ [KMG]?B \/ [\d.]+ [KMG]?B$/.test(pullStatus), "the download's status in English: " + pullStatus);
 await ready;
 await chooseLanguage("de");

@@ -36,10 +36,7 @@ function lineWithinItsValues(chart, s) {
 }
 
 async function checkCharts(name) {
-  const charts = await waitFor(() => {
-    const shown = $$("main .chart");
-    return shown.length > 0 && shown.every((c) => c.dataset.series) && shown;
-  }, "the charts of " + name);
+  const charts = await drawnCharts("the charts of " + name);
   for (const chart of charts) {
     const label = chart.getAttribute("aria-label");
     const ground = rgbOf(getComputedStyle(chart.closest(".panel")).backgroundColor);
@@ -107,7 +104,7 @@ await checkCharts("dashboard-year");
 click($("#dash-view-overview"), "overview");
 answerDialog(`pick ${E2E.files}/Morvane-Monatsbericht-${thisMonth}.pdf`);
 click($("[data-action=report]"), "monthly report");
-await waitFor(() => $$("[role=status] p").some((p) => /Monatsbericht wurde gespeichert/.test(p.textContent)), "the report notice", 30000);
+await waitForNotice(/Monatsbericht wurde gespeichert/, { timeout: 30000 });
 const reportFile = await call("read_binary_file", { path: `${E2E.files}/Morvane-Monatsbericht-${thisMonth}.pdf` });
 check(String.fromCharCode(...reportFile.slice(0, 5)) === "%PDF-", "the report is a PDF");
 const reportDialog = (await dialogsSeen()).at(-1);
@@ -126,8 +123,7 @@ const pdfPath = await writeFile(`${E2E.out}/statement.pdf`, pdfFixtures.textPdf(
 await openTab("transactions");
 answerDialog("pick " + pdfPath);
 click($("[data-action=import-pdf]"), "import PDF");
-await waitFor(() => $("[data-screen=import-review] [data-table=review] tbody tr"), "the review dialog", 60000);
-await waitFor(() => !/gesucht/.test($("[data-screen=import-review]").textContent), "the duplicate check");
+await reviewReady("the review dialog with its duplicate check");
 const dupRows = $$("[data-table=review] tbody tr[data-duplicate=true]");
 check(dupRows.length === 1 && dupRows[0].querySelector("input[aria-label=Beschreibung]").value === "Miete Wohnung", "one duplicate marked: " + dupRows.length);
 check($("[data-saldo]") !== null, "the balance check is shown");
@@ -215,13 +211,14 @@ await waitFor(() => $$("[data-panel=insights] li").length > 0, "insights");
 check($("[data-insight='insight.budgetOver']") !== null, "a budget warning");
 check($("[data-insight='insight.topCategory']") !== null, "the largest spending category");
 click(await waitFor(() => $("[data-action=start-ollama]"), "the start button"), "start Ollama");
+const downloading = whenShown(() => $("[data-pull-status=downloading]") && {
+  text: $("[data-pull-status=downloading]").textContent.replace(/\s+/g, " ").trim(),
+  bar: $("[data-panel=assistant-status] progress")?.value }, "download progress", 60000);
 click(await waitFor(() => $("[data-action=pull]"), "the download button", 30000), "download the model");
-await waitFor(() => $("[data-pull-status=downloading]"), "download progress");
 // The server's status word in the interface's language, with the amounts beside it.
-const pullStatus = $("[data-pull-status=downloading]").textContent.replace(/\s+/g, " ").trim();
-check(/^Wird heruntergeladen · [\d,]+ [KMG]?B \/ [\d,]+ [KMG]?B$/.test(pullStatus), "the download's status in German: " + pullStatus);
-const bar = $("[data-panel=assistant-status] progress");
-check(bar && Number(bar.value) > 0, "progress bar moves: " + (bar && bar.value));
+const pullStatus = await downloading;
+check(/^Wird heruntergeladen · [\d,]+ [KMG]?B \/ [\d,]+ [KMG]?B$/.test(pullStatus.text), "the download's status in German: " + pullStatus.text);
+check(Number(pullStatus.bar) > 0, "progress bar moves: " + pullStatus.bar);
 checkWordsAndControls("analysis-download");
 await snap("analysis-download");
 await waitFor(() => !$("#chat-question").disabled, "the assistant to be ready", 30000);
@@ -299,6 +296,7 @@ await addNote("reminder", "Kfz-Versicherung prüfen", () => {
   fill($("#note-time"), `${String(past.getHours()).padStart(2, "0")}:${String(past.getMinutes()).padStart(2, "0")}`);
 });
 click($("[data-note='Kündigung Fitnessstudio'] input[type=checkbox]"), "tick the task");
+await waitFor(() => $("[data-note='Kündigung Fitnessstudio']").classList.contains("done"), "the task ticked off");
 const told = await waitFor(async () => (await notificationsReceived()).find((n) => /Kfz-Versicherung/.test(n.summary)), "the reminder's notification", 20000);
 check(told.app_name === "Morvane" && told.desktop_entry === "com.morvane.app", "the notification names the program: " + JSON.stringify(told));
 await waitFor(() => /erinnert/.test($("[data-note='Kfz-Versicherung prüfen']").textContent), "the reminder marked as told");
@@ -313,8 +311,9 @@ await snap("notes-tasks");
 // Settings: an update found, downloaded with progress, installed; feedback with a picture.
 await openSettings("updates");
 click($("[data-action=update-check]"), "check for updates");
+const updateProgress = whenShown(() => Number($("[data-progress]")?.dataset.progress) > 0, "download progress", 60000);
 click(await waitFor(() => $("[data-action=update-download]"), "the update offer", 30000), "download");
-await waitFor(() => Number($("[data-progress]")?.dataset.progress) > 0, "download progress");
+await updateProgress;
 checkWordsAndControls("settings-update-progress");
 await snap("settings-update-progress");
 click(await waitFor(() => $("[data-action=update-install]"), "the install button", 30000), "install");
@@ -341,7 +340,10 @@ check(thumb.naturalWidth === innerWidth && thumb.naturalHeight === innerHeight &
 checkWordsAndControls("settings-feedback");
 await snap("settings-feedback");
 click($("[data-action=view-screenshot]"), "open the picture");
-const full = await waitFor(() => $("dialog[open] [data-testid=screenshot-full]"), "the picture at full size");
+const full = await waitFor(() => {
+  const img = $("dialog[open] [data-testid=screenshot-full]");
+  return img && img.complete && img.naturalWidth > 0 && img;
+}, "the picture at full size");
 await settle();
 check(full.src === thumb.src && full.getBoundingClientRect().width >= 0.8 * innerWidth,
   `the picture opened as large as the dialog allows: ${Math.round(full.getBoundingClientRect().width)}px of ${innerWidth}`);
@@ -354,6 +356,6 @@ check(!$("[data-action=view-screenshot]") && !$("[data-action=send-feedback]").d
 click(withPicture, "with a screenshot again");
 thumb = await thumbnail();
 click($("[data-action=send-feedback]"), "send feedback");
-await waitFor(() => $$("[role=status] p").some((p) => /Feedback wurde gesendet/.test(p.textContent)), "the feedback notice", 60000);
+await waitForNotice(/Feedback wurde gesendet/, { timeout: 60000 });
 // What the maker's service received is checked by the driver.
 return report();
