@@ -166,7 +166,7 @@ async function addPayment(fields, picture) {
 const lastSeen = dayOfMonth(1, 15);
 await addPayment({ "rec-desc": "Zeitung Tagesblatt", "rec-category": "Abos", "rec-amount": "24,90", "rec-type": "out", "rec-interval": "30",
   "rec-account": String(main), "rec-last": germanDate(lastSeen) }, "recurring-add");
-await waitFor(() => $$(".notices p").some((p) => /wiederkehrende Zahlung wurde hinzugefügt/.test(p.textContent)), "the addition told");
+await waitForNotice(/wiederkehrende Zahlung wurde hinzugefügt/);
 await waitFor(() => names().includes("Zeitung Tagesblatt"), "the new payment listed");
 let stored = (await call("recurrings_get_all")).find((r) => r.desc_pattern === "Zeitung Tagesblatt");
 check(stored && stored.category === "Abos" && stored.avg_amount === 24.9 && stored.type === "out" && stored.interval_days === 30 &&
@@ -177,7 +177,7 @@ check(stored && stored.category === "Abos" && stored.avg_amount === 24.9 && stor
 // it found (the first, on the first visit, told nothing).
 await clearNotices();
 click($("[data-action=detect]"), "detect again");
-await waitFor(() => $$(".notices p").some((p) => /wiederkehrende Zahlungen? erkannt\./.test(p.textContent)), "the detection told");
+await waitForNotice(/wiederkehrende Zahlungen? erkannt\./);
 await waitFor(() => !$("[data-action=detect]").disabled, "the detect button back");
 check(listsAll(["Zeitung Tagesblatt", "Musikschule", "Fitnessstudio"]), "the payments entered by hand stay after detecting again: " + names().join(", "));
 
