@@ -156,9 +156,11 @@ async function openTab(id) {
   await settle();
 }
 
-// What a settings section shows once its data came, where every run has some: the default
-// account, the open profile, the backups folder, the log (or the words that it is empty).
+// What a settings section shows once its data came, where every run has some: the autostart
+// state, the default account, the open profile, the backups folder, the log (or the words that it
+// is empty).
 const settingsLoaded = {
+  general: () => $("[aria-labelledby=autostart-label]")?.getAttribute("aria-busy") === "false",
   accounts: () => $("[data-section-panel=accounts] tbody tr"),
   data: () => $("[data-testid=backup-folder]")?.textContent,
   profiles: () => $("[data-testid=profile-list] > li"),

@@ -17,7 +17,9 @@ check(byText("nav button", "Transactions"), "English texts at once");
 // Autostart: the entry in the session's own configuration folder.
 const autostartEntry = `${E2E.configHome}/autostart/com.morvane.app.desktop`;
 const autostart = $("[aria-labelledby=autostart-label]");
-await waitFor(() => autostart.getAttribute("aria-checked") === "false" && !autostart.disabled, "autostart off at first");
+// The switch is busy until the system told whether autostart is on.
+await waitFor(() => autostart.getAttribute("aria-busy") === "false" && !autostart.disabled, "the autostart state");
+check(autostart.getAttribute("aria-checked") === "false", "autostart off at first");
 check((await fileText(autostartEntry)) === null, "no autostart entry before");
 click(autostart, "autostart on");
 await waitFor(() => autostart.getAttribute("aria-checked") === "true", "autostart on");
