@@ -22,16 +22,26 @@ if(MORVANE_BUILD_GTK AND TARGET morvane_gtk_probe)
   target_link_libraries(morvane_notification_recorder PRIVATE nlohmann_json::nlohmann_json PkgConfig::TEST_GIO)
   find_program(MORVANE_XVFB Xvfb)
   if(MORVANE_XVFB)
-    foreach(scenario security keyboard persistence finance large migration profiles tabs restart rules layout
-                     layout_minimum texts controls notices recurring reset colours)
-      add_test(NAME ui.e2e.${scenario}
+    # A themed scenario is a test per theme: the runs spread over the cores, and one theme's run
+    # stays well inside the time limit on a machine the other tests keep busy.
+    set(themed_scenarios security persistence finance tabs rules layout layout_minimum texts controls notices
+                         recurring reset colours)
+    set(scenario_runs keyboard large migration profiles restart)
+    foreach(scenario ${themed_scenarios})
+      foreach(theme ivory slate midnight carbon)
+        list(APPEND scenario_runs "${scenario}.${theme}")
+      endforeach()
+    endforeach()
+    foreach(run ${scenario_runs})
+      string(REPLACE "." ";" run_args "${run}")
+      add_test(NAME ui.e2e.${run}
                COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/../tests/ui/ui_e2e.py"
                        "$<TARGET_FILE:morvane_gtk_probe>" "$<TARGET_FILE:morvane_notification_recorder>"
                        "${morvane_ui_dir}/node_modules/axe-core/axe.min.js"
-                       "${CMAKE_BINARY_DIR}/ui-screens" ${scenario})
+                       "${CMAKE_BINARY_DIR}/ui-screens" ${run_args})
       # The window runs take minutes each: they start first, so that a run of every test does not
       # wait for them at its end (ctest has no timings of its own on a fresh build folder).
-      set_tests_properties(ui.e2e.${scenario} PROPERTIES TIMEOUT 900 COST 100)
+      set_tests_properties(ui.e2e.${run} PROPERTIES TIMEOUT 900 COST 100 SKIP_RETURN_CODE 77)
     endforeach()
   endif()
 endif()

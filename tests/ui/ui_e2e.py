@@ -2,14 +2,16 @@
 """The front end end to end: the probe build of the desktop program under Xvfb, against the real
 native side in a temporary data folder, driven by scripts that act in the page as a user would.
 
-    ui_e2e.py PROBE NOTIFICATION_RECORDER AXE_JS OUT_DIR SCENARIO
+    ui_e2e.py PROBE NOTIFICATION_RECORDER AXE_JS OUT_DIR SCENARIO [THEME]
 
 Everything outside the page is real and private to the run: the native file dialogs, answered
 by the probe with the picks the page script announces; autostart in a temporary HOME and
 XDG_CONFIG_HOME; notifications sent over a private session bus (a dbus-daemon started here) to
 NOTIFICATION_RECORDER, which writes them to a file the page reads; and `xdg-open`, a stand-in on
-PATH that writes down the address it is given, so that no browser opens. E2E_THEMES="ivory
-slate" limits the themed runs to those themes; E2E_CONSOLE=1 prints the page's console messages.
+PATH that writes down the address it is given, so that no browser opens. A themed scenario runs
+in THEME alone when it is given (CTest gives each theme a test of its own), in every theme
+otherwise; E2E_THEMES="ivory slate" limits the themed runs to those themes, and a THEME outside
+them skips the run (exit status 77). E2E_CONSOLE=1 prints the page's console messages.
 
 Each run's pictures land in OUT_DIR/<scenario>/<theme>/; every picture comes with an axe pass and
 a keyboard check. Exit status 0 when every run reported no failure and no serious violation."""
@@ -32,29 +34,33 @@ GTK_SCRIPTS = os.path.join(HERE, "..", "framework", "gtk", "scripts")
 THEMES = ["ivory", "slate", "midnight", "carbon"]
 CHOSEN_THEMES = [t for t in (os.environ.get("E2E_THEMES") or " ".join(THEMES)).split() if t in THEMES]
 
-# scenario -> sessions; a session is (theme preset or None, scripts) whose runs share one data
-# folder, home and bus, so that a later run is the program started again.
-SCENARIOS = {
-    "security": [(theme, ["security_screens.js"]) for theme in CHOSEN_THEMES],
-    "keyboard": [(None, ["keyboard.js"])],
-    "persistence": [(theme, ["persist_first_run.js", "persist_second_run.js"]) for theme in CHOSEN_THEMES],
-    "finance": [(theme, ["finance_screens.js"]) for theme in CHOSEN_THEMES],
-    "large": [(None, ["large_table.js"])],
-    "migration": [(None, ["migration.js"])],
-    "profiles": [(None, ["profiles_and_password.js"])],
-    "tabs": [(theme, ["tabs_screens.js"]) for theme in CHOSEN_THEMES],
-    "restart": [(None, ["tabs_restart_first.js", "tabs_restart.js"])],
-    "rules": [(theme, ["import_rules.js", "import_readings.js"]) for theme in CHOSEN_THEMES],
-    # The same screens at the window's default and at its smallest size, as two runs of their own.
-    "layout": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
-    "layout_minimum": [(theme, ["layout_controls.js"]) for theme in CHOSEN_THEMES],
-    "texts": [(theme, ["counts_and_long_texts.js"]) for theme in CHOSEN_THEMES],
-    "controls": [(theme, ["themed_controls.js"]) for theme in CHOSEN_THEMES],
-    "notices": [(theme, ["notices.js"]) for theme in CHOSEN_THEMES],
-    "recurring": [(theme, ["recurring_by_hand.js", "recurring_by_hand_restart.js"]) for theme in CHOSEN_THEMES],
-    "reset": [(theme, ["reset_from_recovery.js"]) for theme in CHOSEN_THEMES],
-    "colours": [(theme, ["category_colours.js", "category_colours_restart.js"]) for theme in CHOSEN_THEMES],
-}
+# A scenario's sessions in `themes`; a session is (theme preset or None, scripts) whose runs share
+# one data folder, home and bus, so that a later run is the program started again.
+def scenario_sessions(scenario, themes):
+    sessions = {
+        "security": [(theme, ["security_screens.js"]) for theme in themes],
+        "keyboard": [(None, ["keyboard.js"])],
+        "persistence": [(theme, ["persist_first_run.js", "persist_second_run.js"]) for theme in themes],
+        "finance": [(theme, ["finance_screens.js"]) for theme in themes],
+        "large": [(None, ["large_table.js"])],
+        "migration": [(None, ["migration.js"])],
+        "profiles": [(None, ["profiles_and_password.js"])],
+        "tabs": [(theme, ["tabs_screens.js"]) for theme in themes],
+        "restart": [(None, ["tabs_restart_first.js", "tabs_restart.js"])],
+        "rules": [(theme, ["import_rules.js", "import_readings.js"]) for theme in themes],
+        # The same screens at the window's default and at its smallest size, as two runs of their own.
+        "layout": [(theme, ["layout_controls.js"]) for theme in themes],
+        "layout_minimum": [(theme, ["layout_controls.js"]) for theme in themes],
+        "texts": [(theme, ["counts_and_long_texts.js"]) for theme in themes],
+        "controls": [(theme, ["themed_controls.js"]) for theme in themes],
+        "notices": [(theme, ["notices.js"]) for theme in themes],
+        "recurring": [(theme, ["recurring_by_hand.js", "recurring_by_hand_restart.js"]) for theme in themes],
+        "reset": [(theme, ["reset_from_recovery.js"]) for theme in themes],
+        "colours": [(theme, ["category_colours.js", "category_colours_restart.js"]) for theme in themes],
+    }
+    return sessions[scenario]
+
+
 # Scenarios whose data folder holds a plain (unencrypted) database before the program starts.
 PLAIN_DATABASE = {"migration"}
 # Scripts loaded before the run's own script, per scenario.
@@ -257,7 +263,13 @@ def peer_problems(scenario, script, peers):
 
 def main():
     probe, recorder, axe, out_root, scenario = sys.argv[1:6]
-    sessions = SCENARIOS[scenario]
+    themes = CHOSEN_THEMES
+    if len(sys.argv) > 6:
+        themes = [sys.argv[6]] if sys.argv[6] in CHOSEN_THEMES else []
+        if not themes:
+            print(f"skipped: the theme {sys.argv[6]} is not among E2E_THEMES")
+            return 77
+    sessions = scenario_sessions(scenario, themes)
     use_peers = scenario in ("tabs", "restart")
     xvfb, display = start_xvfb()
     failed = runs = 0
