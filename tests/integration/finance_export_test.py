@@ -41,6 +41,15 @@ def sheet_strings(path):
             for c in sheet.iter("{%s}c" % SHEET_NS["m"]) if c.get("t") == "s"}
 
 
+def export_texts(case, path, headers, cases):
+    """Exports a sheet "Buchungen" with one row per sent text of `cases` ((sent, read back) pairs);
+    returns the call's arguments."""
+    args = {"path": path, "sheet": "Buchungen", "headers": headers, "rows": [[sent] for sent, _ in cases],
+            "widths": []}
+    assert case.call("export_xlsx", args).raw == str(len(cases)), "every row written"
+    return args
+
+
 def decoding_reader(stored):
     """What a reader that decodes the format's escapes shows: "_xHHHH_" is the character U+HHHH."""
     return XLSX_ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), stored)
@@ -187,10 +196,7 @@ class Exports(FinanceCase):
             ("_x000D_ steht so da", "_x000D_ steht so da"),
             (["a\rb"], '["a\\rb"]'),
         ]
-        headers = ["Datum\r\n", "Betrag\x07"]
-        args = {"path": path, "sheet": "Buchungen", "headers": headers, "rows": [[sent] for sent, _ in cases],
-                "widths": []}
-        self.assertEqual(c.call("export_xlsx", args).raw, str(len(cases)))
+        export_texts(c, path, ["Datum\r\n", "Betrag\x07"], cases)
 
         stored = sheet_strings(path)
         expected = {"A1": "Datum\n", "B1": "Betrag"}
@@ -212,9 +218,7 @@ class Exports(FinanceCase):
             ("\ufdd0 \ufffd \U0010ffff bleiben", "\ufdd0 \ufffd \U0010ffff bleiben"),
             (["\uffff"], '[""]'),
         ]
-        args = {"path": path, "sheet": "Buchungen", "headers": ["Datum\ufffe", "\uffffBetrag"],
-                "rows": [[sent] for sent, _ in cases], "widths": []}
-        self.assertEqual(c.call("export_xlsx", args).raw, str(len(cases)))
+        args = export_texts(c, path, ["Datum\ufffe", "\uffffBetrag"], cases)
         with zipfile.ZipFile(path) as book:
             for name in book.namelist():
                 if name.endswith((".xml", ".rels")):
