@@ -41,15 +41,6 @@ def sheet_strings(path):
             for c in sheet.iter("{%s}c" % SHEET_NS["m"]) if c.get("t") == "s"}
 
 
-def export_texts(case, path, headers, cases):
-    """Exports a sheet "Buchungen" with one row per sent text of `cases` ((sent, read back) pairs);
-    returns the call's arguments."""
-    args = {"path": path, "sheet": "Buchungen", "headers": headers, "rows": [[sent] for sent, _ in cases],
-            "widths": []}
-    assert case.call("export_xlsx", args).raw == str(len(cases)), "every row written"
-    return args
-
-
 def decoding_reader(stored):
     """What a reader that decodes the format's escapes shows: "_xHHHH_" is the character U+HHHH."""
     return XLSX_ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), stored)
@@ -185,6 +176,14 @@ class Exports(FinanceCase):
         self.assertEqual([n for n in os.listdir(c.root) if n.endswith(".tmp")], [])
         self.assertEqual(c.finish(), 0)
 
+    def export_texts(self, c, path, headers, cases):
+        """Exports a sheet "Buchungen" with one row per sent text of `cases` ((sent, read back)
+        pairs); returns the call's arguments."""
+        args = {"path": path, "sheet": "Buchungen", "headers": headers, "rows": [[sent] for sent, _ in cases],
+                "widths": []}
+        self.assertEqual(c.call("export_xlsx", args).raw, str(len(cases)))
+        return args
+
     def test_xlsx_texts_read_back_as_sent(self):
         c = self.start()
         path = os.path.join(c.root, "export.xlsx")
@@ -196,7 +195,7 @@ class Exports(FinanceCase):
             ("_x000D_ steht so da", "_x000D_ steht so da"),
             (["a\rb"], '["a\\rb"]'),
         ]
-        export_texts(c, path, ["Datum\r\n", "Betrag\x07"], cases)
+        self.export_texts(c, path, ["Datum\r\n", "Betrag\x07"], cases)
 
         stored = sheet_strings(path)
         expected = {"A1": "Datum\n", "B1": "Betrag"}
@@ -218,7 +217,7 @@ class Exports(FinanceCase):
             ("\ufdd0 \ufffd \U0010ffff bleiben", "\ufdd0 \ufffd \U0010ffff bleiben"),
             (["\uffff"], '[""]'),
         ]
-        args = export_texts(c, path, ["Datum\ufffe", "\uffffBetrag"], cases)
+        args = self.export_texts(c, path, ["Datum\ufffe", "\uffffBetrag"], cases)
         with zipfile.ZipFile(path) as book:
             for name in book.namelist():
                 if name.endswith((".xml", ".rels")):
