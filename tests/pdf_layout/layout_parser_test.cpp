@@ -125,6 +125,43 @@ TEST(LayoutParser, TheValueDateIsNoTextOfTheBooking) {
   }
 }
 
+// The booking date and its text in one cell, as a document program sets a table cell that holds
+// both. The front end hands such a cell over whole when it ends in an amount of the statement's
+// number form; the pipeline converts English amounts in it with the rest.
+TEST(LayoutParser, TheWordsAfterTheDateInItsCellAreTextOfTheBooking) {
+  const struct {
+    const char* name;
+    const char* date_cell;
+    const char* amount;  // in the debit column
+    const char* other;   // a second debit, in the statement's number form
+    const char* desc;
+  } kCases[] = {
+      {"german_amount_ends_the_text", "15.10.2024 Kartenzahlung REWE 12,50", "12,50", "3,20",
+       "Kartenzahlung REWE 12,50"},
+      {"english_amount_ends_the_text", "15.10.2024 Kartenzahlung USD 45.00", "41.23", "3.20",
+       "Kartenzahlung USD 45,00"},
+      {"value_date_after_a_slash", "15.10./16.10. Kartenzahlung REWE 12,50", "12,50", "3,20",
+       "Kartenzahlung REWE 12,50"},
+      {"value_date_after_a_blank", "15.10.2024 16.10.2024 Kartenzahlung USD 45.00", "41.23", "3.20",
+       "Kartenzahlung USD 45,00"},
+      {"only_digits_after_the_date", "15.10.2024 4711", "12,50", "3,20", ""},
+  };
+  for (const auto& c : kCases) {
+    LayoutParseOutput out = parse_layout_pages(one_page({
+        row({cell("Zeitraum 01.10.2024 – 31.10.2024", 300, 250)}),
+        row({cell("Datum", 50), cell("Text", 250), cell("Soll", 500), cell("Haben", 600)}),
+        row({cell(c.date_cell, 250, 200), cell(c.amount, 500)}),
+        booking("16.10.2024", "Kaffee", {c.other}),
+        row({cell("17.10.2024", 50), cell("Erstattung", 250, 180), cell("5,00", 600)}),
+    }));
+    ASSERT_EQ(out.items.size(), 3u) << c.name;
+    EXPECT_EQ(out.items[0].desc, c.desc) << c.name;
+    EXPECT_EQ(out.items[0].date, "2024-10-15") << c.name;
+    EXPECT_EQ(out.items[0].type, "out") << c.name;
+    EXPECT_EQ(out.items[1].desc, "Kaffee") << c.name;
+  }
+}
+
 TEST(LayoutParser, RawIsTheFirst120Characters) {
   ParseCandidate c = parse({booking("05.03.2024", std::string(200, 'y'), {"10,00"})});
   ASSERT_EQ(c.items.size(), 1u);

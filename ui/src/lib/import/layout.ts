@@ -106,9 +106,10 @@ export function amountsAreEnglish(text: string): boolean {
 }
 
 // Where a narrow date column meets the booking text, the renderer hands both over as one piece;
-// the native side takes a row's date cell as the date alone, so the text goes to a cell of its
-// own, placed by its share of the characters. A cell that ends in an amount stays whole, as the
-// statement printed it on one run: in a German statement "Kartenzahlung 14.12" ends in no amount.
+// the text goes to a cell of its own, placed by its share of the characters, as the columns stood.
+// A cell that ends in an amount stays whole, as the statement printed it on one run (the native
+// side takes the words after its date as the booking's text): in a German statement
+// "Kartenzahlung 14.12" ends in no amount.
 function splitLeadingDate(cells: LayoutCell[], trailingAmount: RegExp): LayoutCell[] {
   const [first, ...rest] = cells;
   const found = first ? kLeadingDate.exec(first.t.trim()) : null;
