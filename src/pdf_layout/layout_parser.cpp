@@ -29,9 +29,16 @@ std::string_view after_date(std::string_view t) {
   return t;
 }
 
-// The parts of the description from the booking row itself. The booking date and a value date
-// right after it are no text of the booking (the text parsers pass over a value date too); the
-// words after them, in the date cell or in the cell after it, are.
+// A cell of nothing but a date is a booking or value date in a column of its own, never words of
+// the booking, wherever that column stands.
+bool date_only(std::string_view t) {
+  auto m = layout_date_re().find(t);
+  return m && trim(t.substr(m->end())).empty();
+}
+
+// The parts of the description from the booking row itself. The booking date, a value date right
+// after it and a date that fills a cell of its own are no text of the booking (the text parsers
+// pass over a value date too); the words after them, in the date cell or in the cell after it, are.
 void row_parts(const LayoutRow& row, const LayoutRowInfo& info, std::vector<std::string>& parts) {
   for (size_t i = 0; i < row.cells.size(); ++i) {
     bool amount_cell = false;
@@ -40,6 +47,8 @@ void row_parts(const LayoutRow& row, const LayoutRowInfo& info, std::vector<std:
     std::string_view t = trim(row.cells[i].t);
     if (info.date && info.date->cell == i) {
       t = after_date(after_date(t));
+    } else if (date_only(t)) {
+      continue;
     } else if (info.date && info.date->cell + 1 == i) {
       t = after_date(t);
     }
@@ -60,7 +69,7 @@ void continuation_parts(const std::vector<LayoutRowEntry>& entries, const std::v
     const std::vector<LayoutCell>& cells = entry.row->cells;
     for (size_t i = 0; i < cells.size(); ++i) {
       std::string_view t = trim(cells[i].t);
-      if (digits_only_re().is_match(t)) continue;
+      if (digits_only_re().is_match(t) || date_only(t)) continue;
       if (i == 0) t = after_date(t);
       if (!t.empty()) parts.emplace_back(t);
     }

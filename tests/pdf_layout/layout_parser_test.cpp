@@ -94,10 +94,11 @@ TEST(LayoutParser, RunningBalanceFlipsAnUndecidedDirection) {
 }
 
 TEST(LayoutParser, DescriptionFromContinuationRows) {
-  ParseCandidate c = parse({booking("05.03.2024", "Lastschrift", {"10,00"}),
-                            row({cell("06.03. Wertstellung", 100, 90), cell("EREF: 42", 250), cell("12345", 300)}),
-                            row({cell("06.03.", 100)}), row({cell("https://x.example", 100)}),
-                            booking("07.03.2024", std::string(95, 'x'), {"1,00"}), row({cell("Danach", 100)}, true)});
+  ParseCandidate c = parse(
+      {booking("05.03.2024", "Lastschrift", {"10,00"}),
+       row({cell("06.03. Wertstellung", 100, 90), cell("EREF: 42", 250), cell("12345", 300), cell("07.03.", 350)}),
+       row({cell("06.03.", 100)}), row({cell("https://x.example", 100)}),
+       booking("07.03.2024", std::string(95, 'x'), {"1,00"}), row({cell("Danach", 100)}, true)});
   ASSERT_EQ(c.items.size(), 2u);
   EXPECT_EQ(c.items[0].desc, "Lastschrift · Wertstellung");
   EXPECT_EQ(c.items[1].desc, std::string(77, 'x') + "...");
@@ -116,6 +117,14 @@ TEST(LayoutParser, TheValueDateIsNoTextOfTheBooking) {
       {{cell("15.12.", 50), cell("16.12. Lastschrift", 250, 190), cell("39,90", 500)},
        "Lastschrift · Telekabel Nordost GmbH"},
       {{cell("15.12.", 50), cell("16.12.", 90), cell("39,90", 500)}, "Telekabel Nordost GmbH"},
+      // The value date in a column of its own right of the booking text.
+      {{cell("15.12.", 50), cell("Lastschrift", 250, 150), cell("16.12.", 300), cell("39,90", 500)},
+       "Lastschrift · Telekabel Nordost GmbH"},
+      {{cell("15.12.2024", 50), cell("Lastschrift", 250, 150), cell("16.12.2024", 320), cell("39,90", 500)},
+       "Lastschrift · Telekabel Nordost GmbH"},
+      // A text that merely opens with a date there keeps its words.
+      {{cell("15.12.", 50), cell("Lastschrift", 250, 150), cell("16.12. Abschlag", 340, 80), cell("39,90", 500)},
+       "Lastschrift · 16.12. Abschlag · Telekabel Nordost GmbH"},
   };
   for (const auto& r : kRows) {
     ParseCandidate c = parse({row({cell("Zeitraum 01.12.2024 – 31.12.2024", 300, 250)}), row(r.cells),
