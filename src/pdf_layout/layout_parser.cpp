@@ -23,18 +23,34 @@ const Regex& digits_only_re() {
   return re;
 }
 
-// The parts of the description from the booking row itself. A date that opens the cell after the
-// booking date is the value date, in a column of its own or run into the booking text: it is no
-// text of the booking, as the text parsers pass over a value date after the booking date.
+// The text after a date that opens `t`, trimmed; `t` itself when no date opens it.
+std::string_view after_date(std::string_view t) {
+  if (auto m = layout_date_re().find(t)) return trim(t.substr(m->end()));
+  return t;
+}
+
+// A cell of nothing but a date is a booking or value date in a column of its own, never words of
+// the booking, wherever that column stands.
+bool date_only(std::string_view t) {
+  auto m = layout_date_re().find(t);
+  return m && trim(t.substr(m->end())).empty();
+}
+
+// The parts of the description from the booking row itself. The booking date, a value date right
+// after it and a date that fills a cell of its own are no text of the booking (the text parsers
+// pass over a value date too); the words after them, in the date cell or in the cell after it, are.
 void row_parts(const LayoutRow& row, const LayoutRowInfo& info, std::vector<std::string>& parts) {
   for (size_t i = 0; i < row.cells.size(); ++i) {
-    if (info.date && info.date->cell == i) continue;
     bool amount_cell = false;
     for (const AmountCandidate& c : info.amounts) amount_cell = amount_cell || c.cell == i;
     if (amount_cell) continue;
     std::string_view t = trim(row.cells[i].t);
-    if (info.date && info.date->cell + 1 == i) {
-      if (auto m = layout_date_re().find(t)) t = trim(t.substr(m->end()));
+    if (info.date && info.date->cell == i) {
+      t = after_date(after_date(t));
+    } else if (date_only(t)) {
+      continue;
+    } else if (info.date && info.date->cell + 1 == i) {
+      t = after_date(t);
     }
     if (t.empty() || digits_only_re().is_match(t)) continue;
     parts.emplace_back(t);
@@ -53,10 +69,8 @@ void continuation_parts(const std::vector<LayoutRowEntry>& entries, const std::v
     const std::vector<LayoutCell>& cells = entry.row->cells;
     for (size_t i = 0; i < cells.size(); ++i) {
       std::string_view t = trim(cells[i].t);
-      if (digits_only_re().is_match(t)) continue;
-      if (i == 0) {
-        if (auto m = layout_date_re().find(t)) t = trim(t.substr(m->end()));
-      }
+      if (digits_only_re().is_match(t) || date_only(t)) continue;
+      if (i == 0) t = after_date(t);
       if (!t.empty()) parts.emplace_back(t);
     }
   }

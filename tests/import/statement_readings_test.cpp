@@ -22,7 +22,7 @@ struct Booking {
   const char* text;
   const char* amount;                // as printed
   const char* type;                  // what the statement means
-  const char* value_date = nullptr;  // in a column of its own, right of the booking date
+  const char* value_date = nullptr;  // in a column of its own
 };
 
 struct ReadingCase {
@@ -32,7 +32,7 @@ struct ReadingCase {
   PieceRow closing;
   // Where a booking's amount stands: the debit or the credit column, or one signed column.
   double (*amount_edge)(const Booking&);
-  double value_date_x = 0;
+  double value_date_x = 0;  // left or right of the booking text
   // The text reading finds every booking and misses only directions.
   bool text_finds_each_booking = false;
 };
@@ -41,8 +41,10 @@ std::vector<PieceRow> drawn(const ReadingCase& c, double text_x) {
   std::vector<PieceRow> rows = c.heading;
   for (const Booking& b : c.bookings) {
     PieceRow row = {{58, b.date}};
-    if (b.value_date) row.push_back({c.value_date_x, b.value_date});
-    row.insert(row.end(), {{text_x, b.text}, {c.amount_edge(b), b.amount, true}});
+    if (b.value_date && c.value_date_x < text_x) row.push_back({c.value_date_x, b.value_date});
+    row.push_back({text_x, b.text});
+    if (b.value_date && c.value_date_x > text_x) row.push_back({c.value_date_x, b.value_date});
+    row.push_back({c.amount_edge(b), b.amount, true});
     rows.push_back(std::move(row));
   }
   rows.push_back(c.closing);
@@ -100,6 +102,21 @@ const ReadingCase kCases[] = {
      [](const Booking& b) { return std::string(b.type) == "out" ? 480.0 : 566.0; },
      94,
      true},
+    {"ValueDateColumnBetweenTheBookingTextAndUnsignedDebitAndCreditColumns",
+     {{{57, "Kontoauszug 12/2024 vom 01.12.2024 bis 31.12.2024"}},
+      {{57, "IBAN DE75 5121 0800 1245 1261 99"}},
+      {},
+      {{58, "Buchungstag"}, {130, "Verwendungszweck"}, {350, "Valuta"}, {430, "Soll"}, {516, "Haben"}},
+      {{130, "Alter Kontostand"}, {566, "1.500,00", true}}},
+     {{"01.12.", "Lastschrift Stadtwerke Abschlag", "70,00", "out", "01.12."},
+      {"03.12.", "Miete Dezember", "850,00", "out", "03.12."},
+      {"06.12.", "Überweisung M. Muster", "150,00", "in", "05.12."},
+      {"10.12.", "Kartenzahlung Bäckerei Korn", "4,20", "out", "09.12."},
+      {"16.12.", "Gehalt Dezember Muster GmbH", "2.400,00", "in", "16.12."},
+      {"30.12.", "Abschluss Entgelt Kontoführung", "6,90", "out", "31.12."}},
+     {{130, "Neuer Kontostand"}, {566, "3.118,90", true}},
+     [](const Booking& b) { return std::string(b.type) == "out" ? 480.0 : 566.0; },
+     350},
 };
 
 class StatementReadings : public testing::TestWithParam<ReadingCase> {

@@ -94,10 +94,11 @@ TEST(LayoutParser, RunningBalanceFlipsAnUndecidedDirection) {
 }
 
 TEST(LayoutParser, DescriptionFromContinuationRows) {
-  ParseCandidate c = parse({booking("05.03.2024", "Lastschrift", {"10,00"}),
-                            row({cell("06.03. Wertstellung", 100, 90), cell("EREF: 42", 250), cell("12345", 300)}),
-                            row({cell("06.03.", 100)}), row({cell("https://x.example", 100)}),
-                            booking("07.03.2024", std::string(95, 'x'), {"1,00"}), row({cell("Danach", 100)}, true)});
+  ParseCandidate c = parse(
+      {booking("05.03.2024", "Lastschrift", {"10,00"}),
+       row({cell("06.03. Wertstellung", 100, 90), cell("EREF: 42", 250), cell("12345", 300), cell("07.03.", 350)}),
+       row({cell("06.03.", 100)}), row({cell("https://x.example", 100)}),
+       booking("07.03.2024", std::string(95, 'x'), {"1,00"}), row({cell("Danach", 100)}, true)});
   ASSERT_EQ(c.items.size(), 2u);
   EXPECT_EQ(c.items[0].desc, "Lastschrift · Wertstellung");
   EXPECT_EQ(c.items[1].desc, std::string(77, 'x') + "...");
@@ -116,12 +117,57 @@ TEST(LayoutParser, TheValueDateIsNoTextOfTheBooking) {
       {{cell("15.12.", 50), cell("16.12. Lastschrift", 250, 190), cell("39,90", 500)},
        "Lastschrift · Telekabel Nordost GmbH"},
       {{cell("15.12.", 50), cell("16.12.", 90), cell("39,90", 500)}, "Telekabel Nordost GmbH"},
+      // The value date in a column of its own right of the booking text.
+      {{cell("15.12.", 50), cell("Lastschrift", 250, 150), cell("16.12.", 300), cell("39,90", 500)},
+       "Lastschrift · Telekabel Nordost GmbH"},
+      {{cell("15.12.2024", 50), cell("Lastschrift", 250, 150), cell("16.12.2024", 320), cell("39,90", 500)},
+       "Lastschrift · Telekabel Nordost GmbH"},
+      // A text that merely opens with a date there keeps its words.
+      {{cell("15.12.", 50), cell("Lastschrift", 250, 150), cell("16.12. Abschlag", 340, 80), cell("39,90", 500)},
+       "Lastschrift · 16.12. Abschlag · Telekabel Nordost GmbH"},
   };
   for (const auto& r : kRows) {
     ParseCandidate c = parse({row({cell("Zeitraum 01.12.2024 – 31.12.2024", 300, 250)}), row(r.cells),
                               row({cell("Telekabel Nordost GmbH", 250, 150)})});
     ASSERT_EQ(c.items.size(), 1u);
     EXPECT_EQ(c.items[0].desc, r.desc) << c.items[0].raw;
+  }
+}
+
+// The booking date and its text in one cell, as a document program sets a table cell that holds
+// both. The front end hands such a cell over whole when it ends in an amount of the statement's
+// number form; the pipeline converts English amounts in it with the rest.
+TEST(LayoutParser, TheWordsAfterTheDateInItsCellAreTextOfTheBooking) {
+  const struct {
+    const char* name;
+    const char* date_cell;
+    const char* amount;  // in the debit column
+    const char* other;   // a second debit, in the statement's number form
+    const char* desc;
+  } kCases[] = {
+      {"german_amount_ends_the_text", "15.10.2024 Kartenzahlung REWE 12,50", "12,50", "3,20",
+       "Kartenzahlung REWE 12,50"},
+      {"english_amount_ends_the_text", "15.10.2024 Kartenzahlung USD 45.00", "41.23", "3.20",
+       "Kartenzahlung USD 45,00"},
+      {"value_date_after_a_slash", "15.10./16.10. Kartenzahlung REWE 12,50", "12,50", "3,20",
+       "Kartenzahlung REWE 12,50"},
+      {"value_date_after_a_blank", "15.10.2024 16.10.2024 Kartenzahlung USD 45.00", "41.23", "3.20",
+       "Kartenzahlung USD 45,00"},
+      {"only_digits_after_the_date", "15.10.2024 4711", "12,50", "3,20", ""},
+  };
+  for (const auto& c : kCases) {
+    LayoutParseOutput out = parse_layout_pages(one_page({
+        row({cell("Zeitraum 01.10.2024 – 31.10.2024", 300, 250)}),
+        row({cell("Datum", 50), cell("Text", 250), cell("Soll", 500), cell("Haben", 600)}),
+        row({cell(c.date_cell, 250, 200), cell(c.amount, 500)}),
+        booking("16.10.2024", "Kaffee", {c.other}),
+        row({cell("17.10.2024", 50), cell("Erstattung", 250, 180), cell("5,00", 600)}),
+    }));
+    ASSERT_EQ(out.items.size(), 3u) << c.name;
+    EXPECT_EQ(out.items[0].desc, c.desc) << c.name;
+    EXPECT_EQ(out.items[0].date, "2024-10-15") << c.name;
+    EXPECT_EQ(out.items[0].type, "out") << c.name;
+    EXPECT_EQ(out.items[1].desc, "Kaffee") << c.name;
   }
 }
 

@@ -42,7 +42,8 @@ TEST(ParseLayoutPages, EnglishAmountsAreConvertedInEveryCell) {
 }
 
 // The front end keeps a first cell whole when it ends in an amount of either form: the amount in
-// it, converted with the rest, must not become the row's amount beside the one in its column.
+// it, converted with the rest, must not become the row's amount beside the one in its column, and
+// its words stay the booking's text.
 TEST(ParseLayoutPages, AnEnglishAmountInTheDateCellIsNoAmountOfTheRow) {
   std::vector<LayoutPage> pages = one_page({
       row({cell("Alter Kontostand", 100), cell("1,000.00", 500)}),
@@ -54,6 +55,7 @@ TEST(ParseLayoutPages, AnEnglishAmountInTheDateCellIsNoAmountOfTheRow) {
   EXPECT_NE(out.text.find("USD 45,00   41,23"), std::string::npos);
   ASSERT_EQ(out.items.size(), 2u);
   EXPECT_EQ(out.items[0].amount, 41.23);
+  EXPECT_EQ(out.items[0].desc, "Kartenzahlung USD 45,00");
   EXPECT_EQ(out.items[1].amount, 12.5);
 }
 

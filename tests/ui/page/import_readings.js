@@ -1,24 +1,30 @@
 // Statements whose text reading does not add up, as office suites lay them out: unsigned debit and
-// credit columns with a debit whose text holds an income word, and lines that begin with a booking
-// and value date pair. The text reading of each misses the balances; the import then reads the
-// rendered pages and reviews that reading, whose balances match, with the sum of its rows on
-// screen. Pictures in English (the language the rules run left) and in German.
+// credit columns with a debit whose text holds an income word, lines that begin with a booking and
+// value date pair, and bookings whose date and text stand in one table cell, in a statement of
+// German and of English amounts. The text reading of each misses the balances; the import then
+// reads the rendered pages and reviews that reading, whose balances match, with the sum of its
+// rows on screen. Pictures in English (the language the rules run left) and in German.
 await unlock("Sicher123");
 
-const money = (v) => (v < 0 ? "-" : "") + Math.abs(v).toFixed(2).replace(".", ",").replace(/\B(?=(\d{3})+(?!\d))/g, ".");
+const grouped = (v, point, comma) => Math.abs(v).toFixed(2).replace(".", point).replace(/\B(?=(\d{3})+(?!\d))/g, comma);
+const money = (v) => (v < 0 ? "-" : "") + grouped(v, ",", ".");
+const englishMoney = (v) => (v < 0 ? "-" : "") + grouped(v, ".", ",");
 const cents = (v) => Math.round(v * 100);
 
-// rows: the heading rows, then [date, text, amount] bookings between the opening and the closing
-// balance, each row as pieces placed where the office suite placed its table cells.
+// rows: the heading rows, then [date, text, amount, shown] bookings between the opening and the
+// closing balance, each row as pieces placed where the office suite placed its table cells. A
+// booking with `shown` has its date and text in one cell, and the review shows `shown` as its text.
 function statement({ heading, opening, closing, bookings, columns }) {
   let balance = cents(opening.amount);
   const rows = [...heading, [[columns.text, opening.label], columns.place(opening.amount)]];
-  for (const [date, text, amount] of bookings) {
-    rows.push([[58, date], [columns.text, text], columns.place(amount)]);
+  const shown = [];
+  for (const [date, text, amount, oneCell] of bookings) {
+    rows.push([...(oneCell ? [[58, `${date} ${text}`]] : [[58, date], [columns.text, text]]), columns.place(amount)]);
+    if (oneCell) shown.push(oneCell);
     balance += cents(amount);
   }
   rows.push([[columns.text, closing], columns.place(balance / 100)]);
-  return { pdf: pdfFixtures.textPdf([rows]), net: balance - cents(opening.amount), count: bookings.length };
+  return { pdf: pdfFixtures.textPdf([rows]), net: balance - cents(opening.amount), count: bookings.length, shown };
 }
 
 const debitCredit = statement({
@@ -59,10 +65,40 @@ const datePairs = statement({
   columns: { text: 166, place: (v) => [566, money(v), "right"] },
 });
 
+// Unsigned debit and credit columns; a card payment's text ends in what it cost abroad or at the
+// till, and one incoming transfer holds no income word.
+const dateAndTextColumns = {
+  heading: [[[57, "Kontoauszug 10/2024 vom 01.10.2024 bis 31.10.2024"]], [[57, "IBAN DE75 5121 0800 1245 1261 99"]], [],
+    [[58, "Datum und Buchungstext"], [430, "Belastung"], [516, "Gutschrift"]]],
+  opening: { label: "Alter Kontostand", amount: 1000 },
+  closing: "Neuer Kontostand",
+};
+const oneCellGerman = statement({
+  ...dateAndTextColumns,
+  bookings: [
+    ["01.10.2024", "Miete Oktober Wohnungsbau eG", -850],
+    ["15.10.2024", "Kartenzahlung REWE 12,50", -12.5, "Kartenzahlung REWE 12,50"],
+    ["16.10.2024", "Überweisung M. Muster", 1500],
+    ["31.10.2024", "Rechnungsabschluss Sollzinsen", -4.12],
+  ],
+  columns: { text: 150, place: (v) => [v < 0 ? 480 : 566, money(Math.abs(v)), "right"] },
+});
+// English amounts, which the native readers convert, in the booking text too.
+const oneCellEnglish = statement({
+  ...dateAndTextColumns,
+  bookings: [
+    ["01.10.2024", "Miete Oktober Wohnungsbau eG", -850],
+    ["15.10.2024", "Kartenzahlung USD 45.00", -41.23, "Kartenzahlung USD 45,00"],
+    ["16.10.2024", "Überweisung M. Muster", 1500],
+    ["31.10.2024", "Rechnungsabschluss Sollzinsen", -4.12],
+  ],
+  columns: { text: 150, place: (v) => [v < 0 ? 480 : 566, englishMoney(Math.abs(v)), "right"] },
+});
+
 const descOf = (tr) => tr.querySelector("input[aria-label=Beschreibung], input[aria-label=Description]").value;
 const typeOf = (tr) => tr.querySelector("select[aria-label=Typ], select[aria-label=Type]").value;
 
-async function reviewReconciled(name, { pdf, net, count }, lang) {
+async function reviewReconciled(name, { pdf, net, count, shown = [] }, lang) {
   const path = await writeFile(`${E2E.out}/${name}.pdf`, pdf);
   // The fixture shows the case only while the text reading itself does not add up.
   const text = await call("pdf_parse", { path });
@@ -77,6 +113,7 @@ async function reviewReconciled(name, { pdf, net, count }, lang) {
   const rows = $$("[data-table=review] tbody tr:not(.remember)");
   check(rows.length === count, `${name}: ${count} rows, not ${rows.length}`);
   check(rows.every((tr) => descOf(tr).trim()), `${name}: every row has its text: ${rows.map(descOf).join(" | ")}`);
+  for (const text of shown) check(rows.some((tr) => descOf(tr) === text), `${name}: a row reads "${text}": ${rows.map(descOf).join(" | ")}`);
   const sollzinsen = rows.find((tr) => /Sollzinsen/.test(descOf(tr)));
   check(!sollzinsen || typeOf(sollzinsen) === "out", `${name}: the debit interest is an expense`);
   // The footer's sum is the rows' sum; opening balance plus that sum is the closing balance.
@@ -89,9 +126,9 @@ async function reviewReconciled(name, { pdf, net, count }, lang) {
 }
 
 check(document.documentElement.lang === "en", "the language the rules run left");
-await reviewReconciled("debit-credit", debitCredit, "en");
-await reviewReconciled("date-pairs", datePairs, "en");
+const statements = [["debit-credit", debitCredit], ["date-pairs", datePairs], ["one-cell-german", oneCellGerman],
+  ["one-cell-english", oneCellEnglish]];
+for (const [name, fixture] of statements) await reviewReconciled(name, fixture, "en");
 await chooseLanguage("de");
-await reviewReconciled("debit-credit", debitCredit, "de");
-await reviewReconciled("date-pairs", datePairs, "de");
+for (const [name, fixture] of statements) await reviewReconciled(name, fixture, "de");
 return report();

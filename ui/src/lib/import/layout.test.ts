@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { amountsAreEnglish, layoutPage, layoutText, pageHasText, type TextItem } from "./layout";
+import type { LayoutPage } from "../api/records";
+import { amountsAreEnglish, layoutPage, layoutStatement, layoutText, pageHasText, statementText, type TextItem } from "./layout";
 
 // A text item as the renderer reports it: baseline at (x, y) from the bottom-left corner.
 const item = (str: string, x: number, y: number, width: number, height = 10): TextItem => ({
@@ -104,5 +105,38 @@ describe("layout pages from renderer text items", () => {
     const [date, text] = layoutPage([item("15.10.2024 Gehalt", 58, 700, 85)], pageHeight).rows[0].cells;
     expect(date).toEqual({ t: "15.10.2024", x0: 58, x1: 108 });
     expect(text).toEqual({ t: "Gehalt", x0: 108, x1: 143 });
+  });
+
+  it("gives the statement's text as the native layout reading builds it", () => {
+    const cells = (...ts: string[]) => ts.map((t, i) => ({ t, x0: i * 100, x1: i * 100 + 50 }));
+    const row = (gap: boolean, ...ts: string[]) => ({ y: 0, h: 10, gap, cells: cells(...ts) });
+    const pages: LayoutPage[] = [
+      { rows: [row(true, "A"), row(false, "Miete  ", "850,00 "), row(false, "Saldo", "1,00\u00a0")] },
+      { rows: [row(false, "B")] },
+    ];
+    expect(statementText(pages)).toBe("\nA\nMiete     850,00\nSaldo   1,00\n\nB\n");
+    expect(statementText([])).toBe("");
+  });
+
+  // An amount counts with the characters around it: whether an amount that ends a line and one
+  // that opens the next both count depends on the blank line between them and on the end of the
+  // first line.
+  type Line = [y: number, pieces: [x: number, str: string][]];
+  const kaffee = (y: number, amount = "41.23"): Line => [y, [[100, "Kaffee"], [380, amount]]];
+  const tee = (y: number): Line => [y, [[58, "12.50"], [100, "Tee"]]];
+  it.each<[string, Line[][], boolean]>([
+    ["a page end between them", [[kaffee(700)], [tee(800)]], true],
+    ["a gap between them", [[kaffee(700), tee(600)]], true],
+    ["one right under the other", [[kaffee(700), tee(688)]], false],
+    ["blanks after the first", [[kaffee(700, "41.23 "), tee(688)]], false],
+  ])("decides the statement's number form on the text the native side reads: %s", (_, pages, english) => {
+    // The booking whose first cell ends in an English amount stays whole only in an English statement.
+    const booking = item("15.10.2024 Kartenzahlung USD 45.00", 58, 720, 200);
+    const rendered = pages.map((lines, p) => ({
+      height: pageHeight,
+      items: [...(p === 0 ? [booking] : []), ...lines.flatMap(([y, pieces]) => pieces.map(([x, str]) => item(str, x, y, 25)))],
+    }));
+    const first = layoutStatement(rendered)[0].rows[0].cells.map((c) => c.t);
+    expect(first).toEqual(english ? ["15.10.2024 Kartenzahlung USD 45.00"] : ["15.10.2024", "Kartenzahlung USD 45.00"]);
   });
 });

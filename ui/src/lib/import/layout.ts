@@ -99,16 +99,18 @@ const kGermanAmountInText = new RegExp(String.raw`(?:^|[^\d.,])[-+−]?${kGerman
 const kEnglishAmountInText = new RegExp(String.raw`(?:^|[^\d.,'’])[-+−]?${kEnglishAmount}(?:[^\d.]|$)`, "g");
 
 // True when the native readers take the statement's amounts as English: at least three English
-// amounts, and more than twice as many as German ones.
+// amounts, and more than twice as many as German ones. `text`: the statement's text as they read
+// it (statementText).
 export function amountsAreEnglish(text: string): boolean {
   const english = text.match(kEnglishAmountInText)?.length ?? 0;
   return english >= 3 && english > 2 * (text.match(kGermanAmountInText)?.length ?? 0);
 }
 
 // Where a narrow date column meets the booking text, the renderer hands both over as one piece;
-// the native side takes a row's date cell as the date alone, so the text goes to a cell of its
-// own, placed by its share of the characters. A cell that ends in an amount stays whole, as the
-// statement printed it on one run: in a German statement "Kartenzahlung 14.12" ends in no amount.
+// the text goes to a cell of its own, placed by its share of the characters, as the columns stood.
+// A cell that ends in an amount stays whole, as the statement printed it on one run (the native
+// side takes the words after its date as the booking's text): in a German statement
+// "Kartenzahlung 14.12" ends in no amount.
 function splitLeadingDate(cells: LayoutCell[], trailingAmount: RegExp): LayoutCell[] {
   const [first, ...rest] = cells;
   const found = first ? kLeadingDate.exec(first.t.trim()) : null;
@@ -134,9 +136,40 @@ export function layoutPage(items: readonly TextItem[], pageHeight: number, engli
   return { rows };
 }
 
+// One rendered page: its text items and its height in page units.
+export interface RenderedPage {
+  items: readonly TextItem[];
+  height: number;
+}
+
+// The statement's pages. Which amount form ends a first cell depends on the whole statement's
+// text, as the native readers decide it.
+export function layoutStatement(rendered: readonly RenderedPage[]): LayoutPage[] {
+  const layOut = (english: boolean) => rendered.map((p) => layoutPage(p.items, p.height, english));
+  const german = layOut(false);
+  return amountsAreEnglish(statementText(german)) ? layOut(true) : german;
+}
+
 // A page without any text is a scanned image: the OCR engine has to read it.
 export function pageHasText(items: readonly TextItem[]): boolean {
   return items.some((item) => item.str.trim().length > 0);
+}
+
+// The statement's text as the native layout reading builds it from the pages and decides its
+// number form on: cells three blanks apart, each row's end trimmed, and a blank line before a row
+// after a gap and after every page. An amount counts with the characters around it, so the line
+// ends and blank lines decide which of two amounts on adjacent lines count.
+const kTrailingWhiteSpace = /\p{White_Space}+$/u;
+export function statementText(pages: readonly LayoutPage[]): string {
+  const lines: string[] = [];
+  for (const page of pages) {
+    for (const row of page.rows) {
+      if (row.gap) lines.push("");
+      lines.push(row.cells.map((c) => c.t).join("   ").replace(kTrailingWhiteSpace, ""));
+    }
+    lines.push("");
+  }
+  return lines.join("\n");
 }
 
 // The page's rows as plain lines, cells joined by three blanks as the native side joins them.

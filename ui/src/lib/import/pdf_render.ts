@@ -4,7 +4,7 @@
 import { getDocument, GlobalWorkerOptions, type PDFDocumentProxy, type PDFPageProxy } from "pdfjs-dist";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import type { LayoutPage } from "../api/records";
-import { amountsAreEnglish, layoutPage, layoutText, pageHasText, type TextItem } from "./layout";
+import { layoutStatement, pageHasText, type RenderedPage, type TextItem } from "./layout";
 
 GlobalWorkerOptions.workerSrc = workerUrl;
 
@@ -27,7 +27,7 @@ export async function openStatement(
   onPage: (page: number, pages: number) => void,
 ): Promise<RenderedStatement> {
   const doc = await openDocument(bytes);
-  const read: { items: TextItem[]; height: number }[] = [];
+  const read: RenderedPage[] = [];
   const scanned: number[] = [];
   for (let n = 1; n <= doc.numPages; n++) {
     onPage(n, doc.numPages);
@@ -37,12 +37,7 @@ export async function openStatement(
     read.push({ items, height: page.getViewport({ scale: 1 }).height });
     page.cleanup();
   }
-  // Which amount form ends a first cell depends on the whole statement, as it does for the
-  // native readers.
-  const layOut = (english: boolean) => read.map((p) => layoutPage(p.items, p.height, english));
-  const german = layOut(false);
-  const pages: LayoutPage[] = amountsAreEnglish(layoutText(german)) ? layOut(true) : german;
-  return { pages, scanned, doc };
+  return { pages: layoutStatement(read), scanned, doc };
 }
 
 // The page's text items, read from the renderer's stream by hand: its own getTextContent
