@@ -15,6 +15,8 @@ await call("monthly_budget_set", { month: dayOfMonth(0, 1).slice(0, 7), limitAmo
 await call("scenarios_save", { name: "Basis", config: JSON.stringify({ months: 12, incomeChange: 0, expenseChange: 0, events: [] }) });
 await call("notes_add", { note: { kind: "reminder", title: "Versicherung prüfen", body: "", done: false, due_date: dayOfMonth(-1, 10),
   due_time: "18:30", created_at: "", updated_at: "", remind_minutes: 60 } });
+await call("notes_add", { note: { kind: "todo", title: "Kündigung Fitnessstudio", body: "", done: true, created_at: "", updated_at: "",
+  remind_minutes: 0 } });
 // The payments the bookings show, and one whose name is one long word, as insurances are named.
 await call("recurrings_save", { list: await call("recurrings_detect") });
 await call("recurrings_add", { recurring: { id: 0, desc_pattern: "Hausratversicherung", category: "Versicherungen", avg_amount: 89.9,
