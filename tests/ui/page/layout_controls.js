@@ -43,8 +43,20 @@ function checkSidebar(name) {
 // The screens that list dated things: bookings, payments, deadlines, notes, backups and snapshots.
 const datedScreens = new Set(["transactions", "import-review", "recurring", "goals", "notes", "settings-data"]);
 
+// Every date field hints the one form in which its language shows a date ("16.12.2026" /
+// "16 Dec 2026"), the form it shows once it holds one.
+const DATE_HINTS = { de: "TT.MM.JJJJ", en: "D MMM YYYY" };
+const DATE_FIELDS = "#tx-filter-from, #tx-filter-to, #tx-date, #goal-deadline, #rec-last, #rec-next, #rec-paused, #note-date, " +
+  "[data-table=review] td.date input";
+function checkDateHints(name) {
+  const hint = DATE_HINTS[document.documentElement.lang];
+  const other = $$(DATE_FIELDS).filter((f) => shownOnScreen(f) && f.placeholder !== hint).map((f) => `${describeElement(f)}: ${f.placeholder}`);
+  check(other.length === 0, `${name}: date fields hint another form than ${hint}: ${other.join(" | ")}`);
+}
+
 async function look(name) {
   checkLayout(name);
+  checkDateHints(name);
   checkDateForms(name, datedScreens.has(name.split("-").slice(2).join("-")));
   // Only the screen's own area scrolls; the window with the sidebar stays put.
   const page = document.scrollingElement;
