@@ -49,12 +49,15 @@ std::string without_unwritable_characters(std::string_view text) {
 constexpr const char* kUnwritableSheetName =
     "Worksheet name cannot contain control characters or the characters U+FFFE and U+FFFF.";
 
+// The C0 controls, DEL and the C1 controls: Unicode's category Cc.
+bool is_control_character(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
 // A worksheet name holds no control character (a reader would show it, or turn it into a space,
 // in the sheet's tab) and nothing else XML cannot carry.
 bool is_writable_sheet_name(std::string_view name) {
   bool writable = true;
   for_each_char(name, [&](std::string_view, std::optional<uint32_t> cp) {
-    if (!cp || *cp < 0x20 || !xml_allows(*cp)) writable = false;
+    if (!cp || is_control_character(*cp) || !xml_allows(*cp)) writable = false;
   });
   return writable;
 }

@@ -116,6 +116,15 @@ const FailureCase kFailureCases[] = {
      {},
      kUnwritableName},
     {"name_with_a_tab", "a\tb", {}, {}, {}, kUnwritableName},
+    {"name_with_del", "Buch\x7Fungen", {}, {}, {}, kUnwritableName},
+    {"name_with_the_first_c1_control", "a\xC2\x80", {}, {}, {}, kUnwritableName},
+    {"name_with_the_last_c1_control",
+     "\xC2\x9F"
+     "b",
+     {},
+     {},
+     {},
+     kUnwritableName},
     {"name_with_u_fffe", "Buchungen\xEF\xBF\xBE", {}, {}, {}, kUnwritableName},
     {"name_with_u_ffff", "\xEF\xBF\xBF", {}, {}, {}, kUnwritableName},
     {"name_with_a_byte_that_starts_no_character", "a\xFF", {}, {}, {}, kUnwritableName},
@@ -157,6 +166,18 @@ INSTANTIATE_TEST_SUITE_P(All, XlsxFailure, testing::ValuesIn(kFailureCases),
 TEST(ExportXlsx, NameOf31CharactersIsAccepted) {
   TempDir dir;
   EXPECT_TRUE(export_xlsx((dir / "a.xlsx").string(), std::string(31, 'x'), {}, {}, {}).ok());
+}
+
+// The characters on either side of the control characters still name a sheet.
+TEST(ExportXlsx, NamesBesideTheControlCharactersAreAccepted) {
+  for (const char* name : {"a~b",
+                           "a\xC2\xA0"
+                           "b",
+                           "B\xC3\xBCro"}) {
+    TempDir dir;
+    auto result = export_xlsx((dir / "a.xlsx").string(), name, {}, {}, {});
+    EXPECT_TRUE(result.ok()) << name << ": " << result.error().text;
+  }
 }
 
 TEST(ExportXlsx, MissingFolderFailsAndWritesNothing) {

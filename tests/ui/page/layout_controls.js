@@ -15,6 +15,8 @@ await call("monthly_budget_set", { month: dayOfMonth(0, 1).slice(0, 7), limitAmo
 await call("scenarios_save", { name: "Basis", config: JSON.stringify({ months: 12, incomeChange: 0, expenseChange: 0, events: [] }) });
 await call("notes_add", { note: { kind: "reminder", title: "Versicherung prüfen", body: "", done: false, due_date: dayOfMonth(-1, 10),
   due_time: "18:30", created_at: "", updated_at: "", remind_minutes: 60 } });
+await call("notes_add", { note: { kind: "todo", title: "Kündigung Fitnessstudio", body: "", done: true, created_at: "", updated_at: "",
+  remind_minutes: 0 } });
 // The payments the bookings show, and one whose name is one long word, as insurances are named.
 await call("recurrings_save", { list: await call("recurrings_detect") });
 await call("recurrings_add", { recurring: { id: 0, desc_pattern: "Hausratversicherung", category: "Versicherungen", avg_amount: 89.9,
@@ -41,8 +43,20 @@ function checkSidebar(name) {
 // The screens that list dated things: bookings, payments, deadlines, notes, backups and snapshots.
 const datedScreens = new Set(["transactions", "import-review", "recurring", "goals", "notes", "settings-data"]);
 
+// Every date field hints the one form in which its language shows a date ("16.12.2026" /
+// "16 Dec 2026"), the form it shows once it holds one.
+const DATE_HINTS = { de: "TT.MM.JJJJ", en: "D MMM YYYY" };
+const DATE_FIELDS = "#tx-filter-from, #tx-filter-to, #tx-date, #goal-deadline, #rec-last, #rec-next, #rec-paused, #note-date, " +
+  "[data-table=review] td.date input";
+function checkDateHints(name) {
+  const hint = DATE_HINTS[document.documentElement.lang];
+  const other = $$(DATE_FIELDS).filter((f) => shownOnScreen(f) && f.placeholder !== hint).map((f) => `${describeElement(f)}: ${f.placeholder}`);
+  check(other.length === 0, `${name}: date fields hint another form than ${hint}: ${other.join(" | ")}`);
+}
+
 async function look(name) {
   checkLayout(name);
+  checkDateHints(name);
   checkDateForms(name, datedScreens.has(name.split("-").slice(2).join("-")));
   // Only the screen's own area scrolls; the window with the sidebar stays put.
   const page = document.scrollingElement;

@@ -297,6 +297,23 @@ await addNote("reminder", "Kfz-Versicherung prüfen", () => {
 });
 click($("[data-note='Kündigung Fitnessstudio'] input[type=checkbox]"), "tick the task");
 await waitFor(() => $("[data-note='Kündigung Fitnessstudio']").classList.contains("done"), "the task ticked off");
+// Done is drawn through the task's title alone: not through its type nor the gap before the title
+// (a line drawn on an element runs through all the text inside it).
+{
+  const task = $("[data-note='Kündigung Fitnessstudio']");
+  const struckBy = (node) => {
+    for (let e = node.parentElement; e && e !== task; e = e.parentElement) {
+      if (getComputedStyle(e).textDecorationLine.includes("line-through")) return e;
+    }
+    return null;
+  };
+  const walker = document.createTreeWalker(task.querySelector(".content > p"), NodeFilter.SHOW_TEXT);
+  const texts = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) texts.push(node);
+  const title = texts.filter((node) => struckBy(node)).map((node) => node.data).join("");
+  check(title === "Kündigung Fitnessstudio" && texts.some((node) => node.data === "Aufgabe"),
+    `the done task strikes through its title alone, not: ${JSON.stringify(title)}`);
+}
 const told = await waitFor(async () => (await notificationsReceived()).find((n) => /Kfz-Versicherung/.test(n.summary)), "the reminder's notification", 20000);
 check(told.app_name === "Morvane" && told.desktop_entry === "com.morvane.app", "the notification names the program: " + JSON.stringify(told));
 await waitFor(() => /erinnert/.test($("[data-note='Kfz-Versicherung prüfen']").textContent), "the reminder marked as told");

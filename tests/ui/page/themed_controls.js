@@ -78,6 +78,35 @@ for (const name of ["language", "theme"]) {
   checkControl("settings", pixelsOf, $(`input[name=${name}]:not(:checked)`));
 }
 
+// The switches show their state beyond their word: switched on, their edge takes the colour of
+// income, which stands out from the panel and from the edge of a switch that is off; off, they
+// show none of it.
+const switches = ["assistant", "autostart"].map((name) => ({ name, e: $(`[role=switch][aria-labelledby=${name}-label]`) }));
+async function checkSwitches(on) {
+  await waitFor(() => switches.every((s) => s.e.getAttribute("aria-checked") === String(on) && s.e.getAttribute("aria-busy") !== "true"),
+    `the switches ${on ? "on" : "off"}`);
+  const pixelsOf = await picture(`settings-switches-${on ? "on" : "off"}`);
+  const income = rgbOf(rootColor("--income"));
+  for (const { name, e } of switches) {
+    const { pixels, w, h } = pixelsOf(e);
+    const edge = near(pixels, income);
+    const what = `the ${name} switch ${on ? "on" : "off"}`;
+    if (!on) {
+      check(edge === 0, `${what} shows none of the colour of income ${income}: ${edge} pixels`);
+      continue;
+    }
+    check(edge >= w + h, `${what} has an edge in the colour of income ${income}: ${edge} pixels around ${w}x${h}`);
+    const [panel, off] = [panelColor(e), rgbOf(rootColor("--border"))];
+    check(contrast(income, panel) >= 3 && contrast(income, off) >= 3, `${what} stands out from its panel ${panel} ` +
+      `(${contrast(income, panel).toFixed(2)}:1) and from the edge ${off} of one off (${contrast(income, off).toFixed(2)}:1)`);
+  }
+}
+await checkSwitches(false);
+for (const { name, e } of switches) click(e, "switch on " + name);
+await checkSwitches(true);
+for (const { name, e } of switches) click(e, "switch off " + name);
+await checkSwitches(false);
+
 // The language group is one Tab stop after the section's tab; the arrow keys move the choice.
 $("#settings-tab-general").focus();
 await pressKeys("Tab");

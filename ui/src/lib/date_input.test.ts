@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { dateOrder, parseDateInput, parseTimeInput } from "./date_input";
 import { formatDate } from "./format";
+import { translate } from "./i18n/messages";
 
 describe("dates typed in the language's form", () => {
   it("knows the order of each language", () => {
@@ -45,6 +46,28 @@ describe("dates typed in the language's form", () => {
   it.each(["de", "en"] as const)("%s: a date field reads back the dates it shows", (lang) => {
     const firsts = Array.from({ length: 12 }, (_, i) => `2026-${String(i + 1).padStart(2, "0")}-01`);
     expect(firsts.map((iso) => parseDateInput(formatDate(iso, lang), lang))).toEqual(firsts);
+  });
+});
+
+// What a date hint names, as a pattern: a run of a part's letter stands for that part (day D or
+// T, month M, year Y or J): one letter for one or two digits, more for as many digits, a month of
+// three letters or more for its short name; every other character for itself.
+function hintShape(hint: string): RegExp {
+  const part = (run: string) => {
+    if (/^[DT]$/.test(run)) return "\\d{1,2}";
+    if (/^M{3,}$/.test(run)) return "\\p{L}{3,4}";
+    return `\\d{${run.length}}`;
+  };
+  const shape = hint.replace(/([DTMYJ])\1*|[^DTMYJ]/g, (m) => (/[DTMYJ]/.test(m) ? part(m) : m.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&")));
+  return new RegExp(`^${shape}$`, "u");
+}
+
+describe("the date fields' hint", () => {
+  // A field holding a date shows it as the screens write it; an empty one shows the hint instead.
+  it.each(["de", "en"] as const)("%s: names the form in which the fields show a date", (lang) => {
+    const shape = hintShape(translate(lang, "date.format"));
+    const days = Array.from({ length: 366 }, (_, i) => new Date(Date.UTC(2024, 0, 1 + i)).toISOString().slice(0, 10));
+    expect(days.map((iso) => formatDate(iso, lang)).filter((shown) => !shape.test(shown))).toEqual([]);
   });
 });
 

@@ -14,7 +14,7 @@ export const en: Record<keyof typeof de, string> = {
   "common.add": "Add",
   "common.retry": "Try again",
   "common.loading": "Loading …",
-  "date.format": "DD/MM/YYYY",
+  "date.format": "D MMM YYYY",
   "date.invalid": "Please enter a date in the form {format}.",
   "common.password": "Password",
   "common.passwordRepeat": "Repeat password",
