@@ -73,27 +73,22 @@ const dateAndTextColumns = {
   opening: { label: "Alter Kontostand", amount: 1000 },
   closing: "Neuer Kontostand",
 };
-const oneCellGerman = statement({
-  ...dateAndTextColumns,
-  bookings: [
-    ["01.10.2024", "Miete Oktober Wohnungsbau eG", -850],
-    ["15.10.2024", "Kartenzahlung REWE 12,50", -12.5, "Kartenzahlung REWE 12,50"],
-    ["16.10.2024", "Überweisung M. Muster", 1500],
-    ["31.10.2024", "Rechnungsabschluss Sollzinsen", -4.12],
-  ],
-  columns: { text: 150, place: (v) => [v < 0 ? 480 : 566, money(Math.abs(v)), "right"] },
-});
+// The card payment as printed with its date in one cell, what it cost, the text the review shows
+// for it, and the statement's amount form.
+const oneCellStatement = (printed, amount, shown, format) =>
+  statement({
+    ...dateAndTextColumns,
+    bookings: [
+      ["01.10.2024", "Miete Oktober Wohnungsbau eG", -850],
+      ["15.10.2024", printed, amount, shown],
+      ["16.10.2024", "Überweisung M. Muster", 1500],
+      ["31.10.2024", "Rechnungsabschluss Sollzinsen", -4.12],
+    ],
+    columns: { text: 150, place: (v) => [v < 0 ? 480 : 566, format(Math.abs(v)), "right"] },
+  });
+const oneCellGerman = oneCellStatement("Kartenzahlung REWE 12,50", -12.5, "Kartenzahlung REWE 12,50", money);
 // English amounts, which the native readers convert, in the booking text too.
-const oneCellEnglish = statement({
-  ...dateAndTextColumns,
-  bookings: [
-    ["01.10.2024", "Miete Oktober Wohnungsbau eG", -850],
-    ["15.10.2024", "Kartenzahlung USD 45.00", -41.23, "Kartenzahlung USD 45,00"],
-    ["16.10.2024", "Überweisung M. Muster", 1500],
-    ["31.10.2024", "Rechnungsabschluss Sollzinsen", -4.12],
-  ],
-  columns: { text: 150, place: (v) => [v < 0 ? 480 : 566, englishMoney(Math.abs(v)), "right"] },
-});
+const oneCellEnglish = oneCellStatement("Kartenzahlung USD 45.00", -41.23, "Kartenzahlung USD 45,00", englishMoney);
 
 const descOf = (tr) => tr.querySelector("input[aria-label=Beschreibung], input[aria-label=Description]").value;
 const typeOf = (tr) => tr.querySelector("select[aria-label=Typ], select[aria-label=Type]").value;
