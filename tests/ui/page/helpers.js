@@ -233,6 +233,9 @@ async function sendKeys(message, count) {
 const pressKeys = (keys) => sendKeys("keys:" + keys, keys.split(" ").filter(Boolean).length);
 const typeKeys = (text) => sendKeys("type:" + text, [...text].length);
 
+// Two scroll positions as one: the engine keeps fractions of a pixel.
+const samePlace = (a, b) => Math.abs(a - b) <= 1;
+
 // The focused element, named for a message.
 function focusName() {
   const e = document.activeElement;
