@@ -407,6 +407,13 @@ function checkLayout(name) {
   check(cut.length === 0, `${name}: controls cut their text: ${cut.join(" | ")}`);
 }
 
+// News stands for seconds only; a run that checks what stood together, or a count of repeats,
+// holds it meanwhile (the notices read the flag), so that the machine's speed decides nothing.
+// Let go, news whose time is up leaves.
+function holdNews(held) {
+  window.__morvaneHoldNews = held;
+}
+
 // Closes every notice, so that the next one is the only one.
 async function clearNotices() {
   for (const b of $$(".notices button")) b.click();
