@@ -313,10 +313,12 @@ async function drawnSeries(selector, what) {
   return JSON.parse(await waitFor(() => $(`${selector} .chart[data-series]`)?.dataset.series, what));
 }
 
-// The screen's charts, once there is one and each has drawn.
-async function drawnCharts(what) {
+// The charts inside `within`, once it is in the page, holds one and each has drawn. A click
+// changes the page only after it returns: `within` names what the click brings (a view's panel),
+// so that the charts of what stood before do not count.
+async function drawnCharts(what, within = "main") {
   return waitFor(() => {
-    const shown = $$("main .chart");
+    const shown = $$(`${within} .chart`);
     return shown.length > 0 && shown.every((c) => c.dataset.series) && shown;
   }, what);
 }
