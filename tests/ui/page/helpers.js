@@ -233,6 +233,9 @@ async function sendKeys(message, count) {
 const pressKeys = (keys) => sendKeys("keys:" + keys, keys.split(" ").filter(Boolean).length);
 const typeKeys = (text) => sendKeys("type:" + text, [...text].length);
 
+// Two scroll positions as one: the engine keeps fractions of a pixel.
+const samePlace = (a, b) => Math.abs(a - b) <= 1;
+
 // The focused element, named for a message.
 function focusName() {
   const e = document.activeElement;
@@ -310,10 +313,12 @@ async function drawnSeries(selector, what) {
   return JSON.parse(await waitFor(() => $(`${selector} .chart[data-series]`)?.dataset.series, what));
 }
 
-// The screen's charts, once there is one and each has drawn.
-async function drawnCharts(what) {
+// The charts inside `within`, once it is in the page, holds one and each has drawn. A click
+// changes the page only after it returns: `within` names what the click brings (a view's panel),
+// so that the charts of what stood before do not count.
+async function drawnCharts(what, within = "main") {
   return waitFor(() => {
-    const shown = $$("main .chart");
+    const shown = $$(`${within} .chart`);
     return shown.length > 0 && shown.every((c) => c.dataset.series) && shown;
   }, what);
 }
@@ -402,6 +407,13 @@ function checkLayout(name) {
   check(wide.length === 0, `${name}: scrolls sideways: ${wide.join(", ")}`);
   const cut = clippedControls();
   check(cut.length === 0, `${name}: controls cut their text: ${cut.join(" | ")}`);
+}
+
+// News stands for seconds only; a run that checks what stood together, or a count of repeats,
+// holds it meanwhile (the notices read the flag), so that the machine's speed decides nothing.
+// Let go, news whose time is up leaves.
+function holdNews(held) {
+  window.__morvaneHoldNews = held;
 }
 
 // Closes every notice, so that the next one is the only one.

@@ -127,6 +127,20 @@ await pressKeys("Page_Down");
 await waitFor(() => $("main").scrollTop > 200, "Page Down from the sidebar to scroll the screen");
 await pressKeys("Home");
 await waitFor(() => $("main").scrollTop === 0, "Home to go back to the top");
+// With the focus on a button inside the screen, the keys scroll it too, and the second of two keys
+// pressed at once (while the scroll of the first could still run) is not lost.
+const main = $("main");
+$("[data-action=report]").focus();
+await pressKeys("Page_Down");
+const page = await waitFor(() => main.scrollTop, "Page Down on the screen's button to scroll the screen");
+const bottom = main.scrollHeight - main.clientHeight;
+for (const [keys, to] of [["End Page_Up", Math.max(0, bottom - page)], ["End Home", 0]]) {
+  await pressKeys("Home");
+  await waitFor(() => main.scrollTop === 0, `Home before ${keys}`);
+  await pressKeys(keys);
+  await waitFor(() => samePlace(main.scrollTop, to), `${keys} on the screen's button to take the screen to ${Math.round(to)}px`);
+}
+check(document.activeElement === $("[data-action=report]"), "the keys left the focus on the button: " + focusName());
 await resizeWindow("default");
 await snap("keyboard-done");
 return report();

@@ -1,6 +1,7 @@
 // The transactions table with 100,000 real bookings in the database: only the visible rows are
 // in the page, every frame of a scroll through the whole list shows rows where the viewport is,
-// and the keyboard scrolls it to the end. How long the frames take is printed, not judged.
+// and the keyboard scrolls it to the end and back, losing no key. How long the frames take is
+// printed, not judged.
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 const account = (await call("accounts_list"))[0].id;
@@ -54,14 +55,28 @@ reported.frames = { median_ms: frameTimes[150], p95_ms: frameTimes[285], max_ms:
 const lastRow = rows().at(-1);
 check(lastRow && lastRow.getAttribute("aria-rowindex") === String(total + 1), "the last row at the end: " + (lastRow && lastRow.getAttribute("aria-rowindex")));
 
-// Keys scroll it: Home to the top, End to the bottom again.
+// Keys scroll it: Home to the top, End to the bottom again, each as far as it says. A key pressed
+// right after another (both sent at once, the second while the scroll of the first could still
+// run) is not lost: the list stands where the second key takes it from where the first one did.
 scroller.focus();
+const bottom = () => scroller.scrollHeight - scroller.clientHeight;
+const atTop = () => scroller.scrollTop === 0 && rows()[0].getAttribute("aria-rowindex") === "2";
+const atEnd = () => samePlace(scroller.scrollTop, bottom()) && rows().at(-1).getAttribute("aria-rowindex") === String(total + 1);
 await pressKeys("Home");
-await waitFor(() => scroller.scrollTop === 0 && rows()[0].getAttribute("aria-rowindex") === "2", "Home to the first row");
+await waitFor(atTop, "Home to the first row");
 await pressKeys("End");
-await waitFor(() => rows().at(-1).getAttribute("aria-rowindex") === String(total + 1), "End to the last row");
+await waitFor(atEnd, "End to the last row");
 await pressKeys("Home");
-await waitFor(() => scroller.scrollTop === 0, "back to the top");
+await waitFor(atTop, "back to the top");
+await pressKeys("Page_Down");
+const page = await waitFor(() => scroller.scrollTop, "Page Down to move the list");
+for (const [from, arrived, keys, to] of [["Home", atTop, "End Page_Up", () => bottom() - page], ["End", atEnd, "Home Page_Down", () => page],
+  ["Home", atTop, "Page_Down Page_Down", () => 2 * page], ["Home", atTop, "End Home", () => 0]]) {
+  await pressKeys(from);
+  await waitFor(arrived, `${from} before ${keys}`);
+  await pressKeys(keys);
+  await waitFor(() => samePlace(scroller.scrollTop, to()), `${keys} to take the list to ${Math.round(to())}px`);
+}
 
 // Filtering and sorting all of them.
 fill($("#tx-search"), "Miete 12343");

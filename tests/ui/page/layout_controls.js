@@ -107,7 +107,7 @@ for (const language of ["de", "en"]) {
   await waitFor(() => $("[data-tile=income] .value"), "the dashboard");
   for (const view of ["overview", "comparison", "year"]) {
     click($(`#dash-view-${view}`), "dashboard view " + view);
-    await drawnCharts("the charts of the dashboard's " + view);
+    await drawnCharts("the charts of the dashboard's " + view, `#dash-panel[data-view-panel=${view}]`);
     await settle();
     await look(at("dashboard-" + view));
   }

@@ -3,7 +3,9 @@
 // shown, the newest on top, in no more than 15 % of the screen column's height; a repeat folds
 // into the shown one with its count, each is told in a live region, and they stand in their own
 // strip below the screen: nothing a click must reach lies under them, at the default and the
-// smallest window size, in both languages. Locking and a change of language clear them.
+// smallest window size, in both languages. Locking and a change of language clear them. News is
+// held while the run reads what stood together; let go at the end, it fades by itself.
+holdNews(true);
 await setupDatabase("Sicher123");
 await keepRecoveryKey();
 await seedBookings();
@@ -149,6 +151,7 @@ await chooseLanguage("de");
 check(shownNotices().length === 0, "no English notice in the German interface: " + JSON.stringify(shownNotices()));
 
 // News fades by itself; the strip then gives its room back to the screen.
+holdNews(false);
 await quickBook("2 Zeitung");
 await waitFor(() => shownNotices().length === 0, "the notice to fade", 10000);
 check($(".notices").getBoundingClientRect().height === 0, "no strip without notices");

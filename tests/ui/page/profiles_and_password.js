@@ -76,7 +76,9 @@ await unlock("Anders789");
 
 // Closing the window keeps the program in the tray; the user is told the first time only. The
 // page hears of each close after the program's own listener, which came first. The hidden window
-// paints no frame: nothing below waits for one.
+// paints no frame: nothing below waits for one. The first close's notice is held until the
+// second close has been told.
+holdNews(true);
 let closes = 0;
 window.__MORVANE__.listen("tray-minimized", () => closes++);
 for (const times of [1, 2]) {

@@ -15,6 +15,11 @@ export interface Notice {
 export const kMaxShownNotices = 2;
 const kInfoLifetimeMs = 6000;
 const kPushedDownLifetimeMs = 3000;
+// The window tests read notices for longer than news stands on a busy machine: while their page
+// script sets this flag, news whose time is up stays, and it leaves soon after the flag is cleared.
+// Nothing else sets it.
+const kHoldFlag = "__morvaneHoldNews";
+const kHeldRecheckMs = 200;
 
 let nextNotice = 1;
 // Every notice held, the oldest first.
@@ -47,7 +52,16 @@ function fadeIn(notice: Notice, ms: number, restart: boolean): void {
   const fade = fades.get(notice.id);
   if (fade && !restart && fade.at <= at) return;
   clearTimeout(fade?.timer);
-  fades.set(notice.id, { timer: setTimeout(() => dismiss(notice.id), ms), at });
+  fades.set(notice.id, { timer: setTimeout(() => fadeOut(notice.id), ms), at });
+}
+
+function fadeOut(id: number): void {
+  const fade = fades.get(id);
+  if (fade && (globalThis as Record<string, unknown>)[kHoldFlag] === true) {
+    fade.timer = setTimeout(() => fadeOut(id), kHeldRecheckMs);
+    return;
+  }
+  dismiss(id);
 }
 
 export function dismiss(id: number): void {

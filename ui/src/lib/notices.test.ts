@@ -72,6 +72,26 @@ describe("notices", () => {
     expect(shown()).toEqual([["info", "drei", 1]]);
   });
 
+  it("holds news past its time while the window tests ask, still showing only the newest two", () => {
+    vi.stubGlobal("__morvaneHoldNews", true);
+    try {
+      notify("kaputt", "error");
+      for (const text of ["eins", "zwei", "drei"]) notify(text);
+      vi.advanceTimersByTime(60000);
+      expect(shown()).toEqual([["info", "drei", 1], ["info", "zwei", 1]]);
+      notify("drei");
+      expect(shown()).toEqual([["info", "drei", 2], ["info", "zwei", 1]]);
+      // Let go: what has had its time leaves, a repeat keeps the full time it came with.
+      vi.stubGlobal("__morvaneHoldNews", false);
+      vi.advanceTimersByTime(1000);
+      expect(shown()).toEqual([["info", "drei", 2], ["error", "kaputt", 1]]);
+      vi.advanceTimersByTime(5000);
+      expect(shown()).toEqual([["error", "kaputt", 1]]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("go when the profile is locked, errors too", async () => {
     useClient(new Client(new FakeBridge({ db_lock: () => true })));
     notify("Die Sicherung „Vor dem Umzug“ wurde erstellt.");
