@@ -101,9 +101,11 @@ async function openDuringAnImport(tab, look) {
   await openTab("settings");
   const imported = call("bulk_insert_tx", { list: Array.from({ length: 20000 }, (_, i) =>
     ({ date: "2026-01-02", desc: `Import ${i}`, category: "Sonstiges", amount: 1, type: "out", account_id: 0 })) });
+  // Judged on the first state the screen shows, read as the page changes: a polling loop that a
+  // busy machine lets look late could meet the screen already loaded.
+  const shown = whenShown(() => $(`main[data-screen=${tab}] h1`) && (look(), true), "the screen " + tab);
   click($(`nav [data-tab=${tab}]`), `tab ${tab} during the import`);
-  await waitFor(() => $(`main[data-screen=${tab}] h1`), "the screen " + tab);
-  look();
+  await shown;
   await imported;
 }
 await openDuringAnImport("categories", () => {

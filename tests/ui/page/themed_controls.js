@@ -134,7 +134,10 @@ check(focusRing(pixelsOf, withPicture) >= 20, "the focused checkbox has a ring i
 // The picture that goes with the feedback shows the window as soon as it stands in the box (read
 // from the window's own picture, as the user sees it): not one flat colour, mostly the theme's
 // background, with text on it that stands out as the window's does.
-const thumbnail = await waitFor(() => $("[data-action=view-screenshot] img"), "the picture of the window", 30000);
+const thumbnail = await waitFor(() => {
+  const img = $("[data-action=view-screenshot] img");
+  return img && img.complete && img.naturalWidth > 0 && img;
+}, "the picture of the window, loaded", 30000);
 pixelsOf = await picture("settings-feedback-picture");
 const shownPixels = pixelsOf(thumbnail, -1).pixels;
 const background = rgbOf(rootColor("--bg"));
