@@ -154,6 +154,10 @@ def run_probe(probe, display, paths, bus_address, script_path, start_path, extra
     # which crash now and then when every CPU is busy, and the page's process with them (the
     # running script's result is then lost). Painting on the CPU keeps Mesa out of the painting.
     env.setdefault("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1")
+    # The layers painted on the CPU would still be put together through Mesa's software GL: without
+    # compositing, the page is painted straight into the window, the same pictures for a quarter
+    # less CPU, which the runs beside each other share.
+    env.setdefault("WEBKIT_DISABLE_COMPOSITING_MODE", "1")
     cmd = [probe, "--window-control"] + (["--page-console"] if os.environ.get("E2E_CONSOLE") else []) + [
         "--start-script", start_path, "--script", script_path]
     done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=800)
