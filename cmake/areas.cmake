@@ -38,6 +38,9 @@ function(morvane_write_area_graph file)
   file(WRITE "${file}" "${graph}\n")
 endfunction()
 
+# How many processes each test program's cases share in a sanitizer build.
+set(MORVANE_SANITIZE_TEST_SHARDS 8)
+
 # One test program per folder of tests/: tests/<folder>/*_test.cpp (and the helpers beside them)
 # into morvane_<folder>_tests, a folder below another named with "_" for "/".
 function(morvane_tests folder)
@@ -51,6 +54,18 @@ function(morvane_tests folder)
   target_compile_options(morvane_${name}_tests PRIVATE ${MORVANE_WARNINGS})
   target_include_directories(morvane_${name}_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(morvane_${name}_tests PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(morvane_${name}_tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "MORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  if(MORVANE_SANITIZE)
+    # A program's start under the sanitizers costs a third of a second of CPU, more than most
+    # cases take: the cases run in a few processes of each program (the test framework's shards)
+    # instead of one process per case.
+    math(EXPR last_shard "${MORVANE_SANITIZE_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME ${name}.shard${shard} COMMAND morvane_${name}_tests)
+      set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT
+        "MORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;GTEST_TOTAL_SHARDS=${MORVANE_SANITIZE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(morvane_${name}_tests DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "MORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  endif()
 endfunction()
