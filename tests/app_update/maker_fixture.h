@@ -16,7 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/test_ca.h"
 
-namespace morvane::app_update::testing {
+namespace morvane::app_update::testing_maker {
 
 using testing_support::ScriptedReply;
 
@@ -62,4 +62,4 @@ class MakerTest : public ::testing::Test {
   UpdateState state_;
 };
 
-}  // namespace morvane::app_update::testing
+}  // namespace morvane::app_update::testing_maker

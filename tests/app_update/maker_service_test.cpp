@@ -8,8 +8,8 @@
 namespace morvane::app_update {
 namespace {
 
-using testing::MakerTest;
-using testing::ScriptedReply;
+using testing_maker::MakerTest;
+using testing_maker::ScriptedReply;
 
 TEST(FeedbackBody, NineMembersInKeyOrder) {
   Feedback feedback{"a@b.c", " Betreff ", "Hallo\n", std::nullopt, std::nullopt};

@@ -10,8 +10,8 @@
 namespace morvane::app_update {
 namespace {
 
-using testing::MakerTest;
-using testing::ScriptedReply;
+using testing_maker::MakerTest;
+using testing_maker::ScriptedReply;
 
 const std::string kPackageUrl = "https://morvane.app/releases/1.1.0/Morvane.AppImage";
 

@@ -6,8 +6,8 @@
 namespace morvane::app_update {
 namespace {
 
-using testing::MakerTest;
-using testing::ScriptedReply;
+using testing_maker::MakerTest;
+using testing_maker::ScriptedReply;
 
 class DownloadTest : public MakerTest {
  protected:

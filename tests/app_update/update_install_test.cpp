@@ -13,7 +13,7 @@ namespace morvane::app_update {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MakerTest;
+using testing_maker::MakerTest;
 
 std::string sha256_hex(const std::string& bytes) {
   uint8_t digest[crypto_hash_sha256_BYTES];

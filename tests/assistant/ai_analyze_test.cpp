@@ -7,7 +7,7 @@
 namespace morvane::assistant {
 namespace {
 
-using testing::OllamaTest;
+using testing_ollama::OllamaTest;
 using namespace std::chrono_literals;
 
 TEST_F(OllamaTest, AnalyzeSendsOneGenerateRequestAndTrimsTheAnswer) {
@@ -79,7 +79,7 @@ const AnswerCase kAnswerCases[] = {
 class AnalyzeAnswer : public OllamaTest, public ::testing::WithParamInterface<AnswerCase> {};
 TEST_P(AnalyzeAnswer, MatchesTable) {
   const AnswerCase& c = GetParam();
-  server_.script("/api/generate", testing::ScriptedReply::json(c.status, c.body));
+  server_.script("/api/generate", testing_ollama::ScriptedReply::json(c.status, c.body));
   auto reply = ai_analyze_at(endpoint(), "q", "c", std::nullopt);
   ASSERT_EQ(reply.ok(), c.ok) << (reply.ok() ? *reply : reply.error().text);
   EXPECT_EQ(reply.ok() ? *reply : reply.error().text, c.reply);
@@ -93,12 +93,12 @@ TEST_F(OllamaTest, AnalyzeFailuresOfTransportAndBody) {
   EXPECT_EQ(stopped.error().text.rfind("UNKNOWN — Ollama nicht erreichbar (", 0), 0u) << stopped.error().text;
   EXPECT_TRUE(stopped.error().text.ends_with("). Läuft Ollama?"));
 
-  server_.script("/api/generate", testing::ScriptedReply::json(204, ""));
+  server_.script("/api/generate", testing_ollama::ScriptedReply::json(204, ""));
   auto empty = ai_analyze_at(endpoint(), "q", "c", std::nullopt);
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error().text.rfind("JSON-Parse-Fehler: ", 0), 0u) << empty.error().text;
 
-  testing::ScriptedReply cut;
+  testing_ollama::ScriptedReply cut;
   cut.chunks = {"{\"response\":\"Du hast"};
   cut.cut_short = true;
   cut.announced_length = 500;

@@ -10,7 +10,7 @@
 #include "support/free_port.h"
 #include "support/scripted_server.h"
 
-namespace morvane::assistant::testing {
+namespace morvane::assistant::testing_ollama {
 
 using testing_support::ScriptedReply;
 using testing_support::ScriptedServer;
@@ -32,4 +32,4 @@ class OllamaTest : public ::testing::Test {
   ScriptedServer server_;
 };
 
-}  // namespace morvane::assistant::testing
+}  // namespace morvane::assistant::testing_ollama

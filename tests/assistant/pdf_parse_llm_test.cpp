@@ -7,7 +7,7 @@
 namespace morvane::assistant {
 namespace {
 
-using testing::OllamaTest;
+using testing_ollama::OllamaTest;
 
 const std::string kOneRow = R"([{"date":"2024-03-01","desc":"Miete","amount":850,"type":"out"}])";
 
@@ -89,13 +89,13 @@ INSTANTIATE_TEST_SUITE_P(All, StatementAnswer, ::testing::ValuesIn(kCleanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OllamaTest, StatementFailuresOfTheServer) {
-  server_.script("/api/generate", testing::ScriptedReply::json(200, R"({"done":true})"));
+  server_.script("/api/generate", testing_ollama::ScriptedReply::json(200, R"({"done":true})"));
   EXPECT_EQ(pdf_parse_llm_at(endpoint(), "t").error().text, "LLM konnte keine Transaktionen extrahieren.");
-  server_.script("/api/generate", testing::ScriptedReply::json(404, "{}"));
+  server_.script("/api/generate", testing_ollama::ScriptedReply::json(404, "{}"));
   EXPECT_EQ(pdf_parse_llm_at(endpoint(), "t").error().text, "ai_model_missing");
-  server_.script("/api/generate", testing::ScriptedReply::json(500, "{}"));
+  server_.script("/api/generate", testing_ollama::ScriptedReply::json(500, "{}"));
   EXPECT_EQ(pdf_parse_llm_at(endpoint(), "t").error().text, "ai_http_500");
-  server_.script("/api/generate", testing::ScriptedReply::json(200, "<html>"));
+  server_.script("/api/generate", testing_ollama::ScriptedReply::json(200, "<html>"));
   EXPECT_EQ(pdf_parse_llm_at(endpoint(), "t").error().text.rfind("JSON-Parse-Fehler: ", 0), 0u);
   std::string stopped = pdf_parse_llm_at(stopped_endpoint(), "t").error().text;
   EXPECT_EQ(stopped.rfind("Ollama nicht erreichbar: ", 0), 0u) << stopped;

@@ -14,9 +14,9 @@
 namespace morvane::assistant {
 namespace {
 
-using testing::OllamaTest;
-using testing::ScriptedReply;
-using testing::ScriptedServer;
+using testing_ollama::OllamaTest;
+using testing_ollama::ScriptedReply;
+using testing_ollama::ScriptedServer;
 using namespace std::chrono_literals;
 
 struct TagsCase {

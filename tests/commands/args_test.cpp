@@ -14,8 +14,8 @@
 namespace morvane::commands {
 namespace {
 
-using testing::call_command;
-using testing::FakeApp;
+using testing_app::call_command;
+using testing_app::FakeApp;
 
 template <class T>
 std::string outcome_of(const char* command, const char* key, framework::Payload payload) {

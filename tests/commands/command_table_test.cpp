@@ -21,9 +21,9 @@
 namespace morvane::commands {
 namespace {
 
-using testing::call_command;
-using testing::call_command_raw;
-using testing::FakeApp;
+using testing_app::call_command;
+using testing_app::call_command_raw;
+using testing_app::FakeApp;
 
 // The managed states a command looks up: DbState, UpdateState, both (DbState first), or none.
 enum class State { kDb, kUpdate, kDbAndUpdate, kNone };

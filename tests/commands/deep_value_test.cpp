@@ -27,9 +27,9 @@ std::string nested(size_t depth, const std::string& inner) {
 
 // Serves `command` with `payload` through the wrapper; the one answer.
 template <CommandWrapper Serve>
-testing::RecordingSink::Answer serve(const std::string& payload_text) {
-  testing::FakeApp app;
-  auto sink = std::make_shared<testing::RecordingSink>();
+testing_app::RecordingSink::Answer serve(const std::string& payload_text) {
+  testing_app::FakeApp app;
+  auto sink = std::make_shared<testing_app::RecordingSink>();
   framework::Payload payload;
   payload.set_json(nlohmann::json::parse(payload_text));
   framework::Invocation invocation("echo", std::move(payload), sink, &app);

@@ -13,8 +13,8 @@
 namespace morvane::commands {
 namespace {
 
-using testing::call_command;
-using testing::FakeApp;
+using testing_app::call_command;
+using testing_app::FakeApp;
 
 struct NameCase {
   const char* name;
@@ -94,13 +94,13 @@ TEST(Dispatcher, DeviceIdIsSixtyFourLowerHexDigits) {
 void throwing_wrapper(framework::Invocation&) { throw std::runtime_error("disk on fire"); }
 void answering_wrapper(framework::Invocation& invocation) { invocation.resolve("true"); }
 
-framework::Invocation make_invocation(FakeApp& app, const testing::Call& call, const char* command) {
+framework::Invocation make_invocation(FakeApp& app, const testing_app::Call& call, const char* command) {
   return framework::Invocation(command, framework::Payload{}, call.sink, &app);
 }
 
 TEST(Guarded, EscapingExceptionBecomesTheErrorReply) {
   FakeApp app;
-  testing::Call call;
+  testing_app::Call call;
   auto invocation = make_invocation(app, call, "some_command");
   run_guarded(invocation, throwing_wrapper);
   EXPECT_EQ(call.error(), "internal error in command `some_command`: disk on fire");
@@ -108,7 +108,7 @@ TEST(Guarded, EscapingExceptionBecomesTheErrorReply) {
 
 TEST(Guarded, TaskReturnsAtOnceAndAnswersWhenItRuns) {
   FakeApp app;
-  testing::Call call;
+  testing_app::Call call;
   auto invocation = make_invocation(app, call, "slow_command");
   spawn_task(invocation, answering_wrapper);
   EXPECT_TRUE(call.sink->answers.empty());
@@ -118,7 +118,7 @@ TEST(Guarded, TaskReturnsAtOnceAndAnswersWhenItRuns) {
 
 TEST(Guarded, ExceptionInsideTaskBecomesItsErrorReply) {
   FakeApp app;
-  testing::Call call;
+  testing_app::Call call;
   auto invocation = make_invocation(app, call, "slow_command");
   spawn_task(invocation, throwing_wrapper);
   app.run_tasks();
@@ -127,7 +127,7 @@ TEST(Guarded, ExceptionInsideTaskBecomesItsErrorReply) {
 
 TEST(Guarded, TaskDroppedByTheHostStillAnswers) {
   FakeApp app;
-  testing::Call call;
+  testing_app::Call call;
   auto invocation = make_invocation(app, call, "slow_command");
   spawn_task(invocation, answering_wrapper);
   app.tasks.clear();

@@ -4,7 +4,7 @@
 
 #include "commands/dispatcher.h"
 
-namespace morvane::commands::testing {
+namespace morvane::commands::testing_app {
 
 Call call_command_raw(FakeApp& app, const std::string& command, framework::Payload payload) {
   Call call;
@@ -22,4 +22,4 @@ Call call_command(FakeApp& app, const std::string& command, const std::string& a
   return call_command_raw(app, command, std::move(payload));
 }
 
-}  // namespace morvane::commands::testing
+}  // namespace morvane::commands::testing_app

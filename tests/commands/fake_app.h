@@ -13,7 +13,7 @@
 #include "framework/app_handle.h"
 #include "framework/invocation.h"
 
-namespace morvane::commands::testing {
+namespace morvane::commands::testing_app {
 
 class RecordingSink : public framework::ReplySink {
  public:
@@ -76,4 +76,4 @@ struct Call {
 Call call_command(FakeApp& app, const std::string& command, const std::string& args_json = "{}");
 Call call_command_raw(FakeApp& app, const std::string& command, framework::Payload payload);
 
-}  // namespace morvane::commands::testing
+}  // namespace morvane::commands::testing_app

@@ -41,21 +41,21 @@ TEST(ReplyText, RecordsAndBackupListKeepTheirFieldOrder) {
 }
 
 TEST(Reply, FailureIsTheErrorTextAsAJsonString) {
-  testing::Call call;
+  testing_app::Call call;
   framework::Invocation invocation("c", framework::Payload{}, call.sink, nullptr);
   reply(invocation, Result<std::string>(CommandError{"Falsches \"Passwort\"."}));
   EXPECT_EQ(call.answer().text, R"("Falsches \"Passwort\".")");
 }
 
 TEST(Reply, NoValueIsNull) {
-  testing::Call call;
+  testing_app::Call call;
   framework::Invocation invocation("c", framework::Payload{}, call.sink, nullptr);
   reply(invocation, success());
   EXPECT_EQ(call.ok(), "null");
 }
 
 // A host that puts a head before the value, as the console puts {"id":N,"ok":.
-class HeadSink : public testing::RecordingSink {
+class HeadSink : public testing_app::RecordingSink {
  public:
   std::string reply_head() const override { return "HEAD:"; }
   void resolve_written(std::string buffer) override { written.push_back(std::move(buffer)); }
@@ -111,9 +111,9 @@ TEST(Reply, AStreamThatFailsOnTheWayRejectsWithItsError) {
 
 TEST(Reply, BodyErrorArrivesUnchangedThroughTheDispatcher) {
   testing_support::TempDir dir;
-  testing::FakeApp app;
+  testing_app::FakeApp app;
   app.state().manage(std::make_unique<store::DbState>(dir / "finanz.sqlite"));
-  EXPECT_EQ(testing::call_command(app, "get_setting", R"({"key":"theme"})").error(), store::kLockedText);
+  EXPECT_EQ(testing_app::call_command(app, "get_setting", R"({"key":"theme"})").error(), store::kLockedText);
 }
 
 }  // namespace

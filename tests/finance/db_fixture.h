@@ -11,7 +11,7 @@
 #include "store/schema.h"
 #include "support/temp_dir.h"
 
-namespace morvane::finance::testing {
+namespace morvane::finance::testing_db {
 
 class FinanceDb : public ::testing::Test {
  protected:
@@ -48,4 +48,4 @@ class FinanceDb : public ::testing::Test {
   store::DbState state_{dir_ / "finanz.sqlite"};
 };
 
-}  // namespace morvane::finance::testing
+}  // namespace morvane::finance::testing_db

@@ -54,7 +54,7 @@ const Target kTargets[] = {
     {"folder", SpecialKind::kFolder, "Is a directory (os error 21)"},
 };
 
-class ExportToSpecialFile : public testing::FinanceDb,
+class ExportToSpecialFile : public testing_db::FinanceDb,
                             public ::testing::WithParamInterface<std::tuple<Export, Target>> {};
 
 // Nothing but a regular file is replaced: the export fails with its write-failure text, without

@@ -15,7 +15,7 @@
 namespace morvane::finance {
 namespace {
 
-using testing::FinanceDb;
+using testing_db::FinanceDb;
 
 Tx tx(std::string desc, std::string category = "alt", int64_t account_id = 1) {
   return Tx{0, "2024-03-01", std::move(desc), std::move(category), 10, "out", account_id, 0};

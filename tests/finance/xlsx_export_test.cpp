@@ -14,7 +14,7 @@
 namespace morvane::finance {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 using testing_support::entries_in;
 using testing_support::read_file;
 using testing_support::TempDir;
@@ -25,8 +25,8 @@ bool is_zip(const std::filesystem::path& path) { return read_file(path).rfind("P
 TEST(ExportXlsx, WritesTheWorkbookAndCountsRows) {
   TempDir dir;
   auto path = (dir / "export.xlsx").string();
-  std::vector<std::vector<json>> rows = {{json("2024-03-01"), json(1234.5), json(nullptr), json(true)},
-                                         {json(7), json::array({1, 2}), json{{"b", 1}, {"a", 2}}}};
+  std::vector<std::vector<Json>> rows = {{Json("2024-03-01"), Json(1234.5), Json(nullptr), Json(true)},
+                                         {Json(7), Json::array({1, 2}), Json{{"b", 1}, {"a", 2}}}};
   auto result = export_xlsx(path, "Transaktionen", {"Datum", "Betrag"}, rows, {12, 20.5, 8});
   ASSERT_TRUE(result.ok()) << result.error().text;
   EXPECT_EQ(*result, 2u);
@@ -90,7 +90,7 @@ struct FailureCase {
   const char* name;
   std::string sheet;
   std::vector<std::string> headers;
-  std::vector<std::vector<json>> rows;
+  std::vector<std::vector<Json>> rows;
   std::vector<double> widths;
   const char* error;
 };
@@ -137,7 +137,7 @@ const FailureCase kFailureCases[] = {
     {"cell_beyond_the_last_column",
      "S",
      {},
-     {std::vector<json>(16385, json(1))},
+     {std::vector<Json>(16385, Json(1))},
      {},
      "Worksheet row or column index out of range."},
     {"width_beyond_the_last_column",
@@ -208,7 +208,7 @@ TEST(ExportXlsx, TheWorkbookIsTheOwnersAloneUntilItReplacesTheTarget) {
     std::vector<mode_t> written;
     on_commit_for_testing([&](const std::filesystem::path& temp) { written.push_back(mode_of(temp)); });
     const mode_t saved_mask = ::umask(0);
-    auto result = export_xlsx(path.string(), "S", {"A"}, {{json(1)}}, {});
+    auto result = export_xlsx(path.string(), "S", {"A"}, {{Json(1)}}, {});
     ::umask(saved_mask);
     on_commit_for_testing({});
     ASSERT_TRUE(result.ok()) << result.error().text;

@@ -9,14 +9,14 @@ namespace {
 
 using nlohmann::json;
 
-struct PathCase {
+struct PathCommandCase {
   const char* name;
   const char* command;
   const char* args;   // JSON
   const char* reply;  // JSON, or the error text for a refusal
   bool ok = true;
 };
-const PathCase kCases[] = {
+const PathCommandCase kCases[] = {
     {"join_normalizes", "join", R"({"paths":["/a/","b/../c","./d"]})", R"("/a/c/d")"},
     {"join_keeps_later_absolute_parts_inside", "join", R"({"paths":["/a","/b"]})", R"("/a/b")"},
     {"join_of_nothing_is_here", "join", R"({"paths":[]})", R"(".")"},
@@ -43,7 +43,7 @@ const PathCase kCases[] = {
      "invalid args `paths` for command `plugin:path|join`: expected a list of texts", false},
 };
 
-class PathCommands : public testing::TestWithParam<PathCase> {};
+class PathCommands : public testing::TestWithParam<PathCommandCase> {};
 
 TEST_P(PathCommands, MatchTable) {
   setenv("HOME", "/home/anna", 1);

@@ -37,27 +37,27 @@ std::string outcome(const Result<R>& read) {
 
 // The two ways an argument is read: from the parsed value, and straight from the request's text
 // (a bulk import); every case must come out the same both ways.
-struct Reader {
+struct ArgReader {
   std::function<std::string(const std::string& text)> from_value;
   std::function<std::string(const std::string& text)> from_text;
 };
 template <class R>
-Reader reader() {
+ArgReader reader() {
   return {[](const std::string& text) { return outcome(json::read_as<R>(nlohmann::json::parse(text))); },
           [](const std::string& text) { return outcome(json::read_text_as<R>(text)); }};
 }
-const Reader kTx = reader<Tx>();
-const Reader kGoal = reader<Goal>();
-const Reader kAccount = reader<Account>();
-const Reader kRecurring = reader<Recurring>();
-const Reader kNote = reader<Note>();
-const Reader kTxList = reader<std::vector<Tx>>();
-const Reader kRecurringList = reader<std::vector<Recurring>>();
-const Reader kLines = reader<std::vector<Line>>();
+const ArgReader kTx = reader<Tx>();
+const ArgReader kGoal = reader<Goal>();
+const ArgReader kAccount = reader<Account>();
+const ArgReader kRecurring = reader<Recurring>();
+const ArgReader kNote = reader<Note>();
+const ArgReader kTxList = reader<std::vector<Tx>>();
+const ArgReader kRecurringList = reader<std::vector<Recurring>>();
+const ArgReader kLines = reader<std::vector<Line>>();
 
 struct ArgCase {
   const char* name;
-  const Reader& read;
+  const ArgReader& read;
   const char* input;
   const char* expected;
 };

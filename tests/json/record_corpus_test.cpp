@@ -119,13 +119,13 @@ std::string check_error(std::string_view text, const json::JsonError& error) {
 
 // Reads `text` as stored text; "" when it read and round-trips or failed cleanly.
 using StoredCheck = std::function<std::string(std::string_view)>;
-const StoredCheck kPayload = [](std::string_view text) -> std::string {
+const StoredCheck kPayloadCheck = [](std::string_view text) -> std::string {
   auto read = json::read_stored<SnapPayload>(text);
   if (!read.ok()) return check_error(text, read.error());
   auto again = json::read_stored<SnapPayload>(json::json_text(*read));
   return again.ok() && *again == *read ? "" : "payload does not read back as written";
 };
-const StoredCheck kProfiles = [](std::string_view text) -> std::string {
+const StoredCheck kProfilesCheck = [](std::string_view text) -> std::string {
   auto read = json::read_stored<ProfilesFile>(text);
   if (!read.ok()) return check_error(text, read.error());
   auto again = json::read_stored<ProfilesFile>(json::pretty_json_text(*read));
@@ -152,8 +152,8 @@ std::string check_args(const nlohmann::json& value) {
 
 std::string deep(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-#define TX R"({"id":1,"date":"d","desc":"x","category":"c","amount":5,"type":"in"})"
-#define PROFILE R"({"id":1,"name":"n","color":"c","image":null,"is_owner":true,"created_at":"t"})"
+#define TX_SEED R"({"id":1,"date":"d","desc":"x","category":"c","amount":5,"type":"in"})"
+#define PROFILE_SEED R"({"id":1,"name":"n","color":"c","image":null,"is_owner":true,"created_at":"t"})"
 
 struct CorpusCase {
   const char* name;
@@ -163,41 +163,41 @@ struct CorpusCase {
 
 // Inputs that must fail, each with the reason it is hostile.
 const CorpusCase kCorpus[] = {
-    {"nul_byte_between_tokens", kPayload, std::string("{\"tx\":[]\0,\"goals\":[]}", 21)},
-    {"nul_byte_in_string", kPayload, std::string("{\"tx\":[{\"date\":\"a\0b\"}]}", 23)},
-    {"byte_order_mark_inside", kPayload, "{\"tx\":[],\xEF\xBB\xBF\"goals\":[]}"},
-    {"lone_surrogates", kPayload, R"({"tx":[{"date":"\udfff\ud800"}]})"},
-    {"overlong_utf8_slash", kPayload, "{\"tx\":[{\"date\":\"\xC0\xAF\"}]}"},
-    {"utf8_cut_at_end", kPayload, "{\"tx\":[{\"date\":\"\xE2\x82"},
-    {"escape_cut_at_end", kPayload, R"({"tx":[{"date":"\u00)"},
-    {"backslashes_to_the_end", kPayload, R"({"tx":[{"date":")" + std::string(9999, '\\')},
-    {"huge_exponent", kPayload, R"({"tx":[{"amount":1e99999999999999999999}]})"},
-    {"thousand_digit_integer_id", kPayload, R"({"tx":[{"id":)" + std::string(1000, '9') + "}]}"},
-    {"deep_array_in_known_field", kPayload, R"({"tx":[{"date":)" + deep(100'000) + "}]}"},
-    {"deep_array_as_list_element", kPayload, R"({"tx":[)" + deep(100'000) + "]}"},
-    {"deep_unclosed_in_unknown_key", kPayload, R"({"x":)" + std::string(100'000, '[')},
-    {"deep_objects_unclosed", kPayload,
+    {"nul_byte_between_tokens", kPayloadCheck, std::string("{\"tx\":[]\0,\"goals\":[]}", 21)},
+    {"nul_byte_in_string", kPayloadCheck, std::string("{\"tx\":[{\"date\":\"a\0b\"}]}", 23)},
+    {"byte_order_mark_inside", kPayloadCheck, "{\"tx\":[],\xEF\xBB\xBF\"goals\":[]}"},
+    {"lone_surrogates", kPayloadCheck, R"({"tx":[{"date":"\udfff\ud800"}]})"},
+    {"overlong_utf8_slash", kPayloadCheck, "{\"tx\":[{\"date\":\"\xC0\xAF\"}]}"},
+    {"utf8_cut_at_end", kPayloadCheck, "{\"tx\":[{\"date\":\"\xE2\x82"},
+    {"escape_cut_at_end", kPayloadCheck, R"({"tx":[{"date":"\u00)"},
+    {"backslashes_to_the_end", kPayloadCheck, R"({"tx":[{"date":")" + std::string(9999, '\\')},
+    {"huge_exponent", kPayloadCheck, R"({"tx":[{"amount":1e99999999999999999999}]})"},
+    {"thousand_digit_integer_id", kPayloadCheck, R"({"tx":[{"id":)" + std::string(1000, '9') + "}]}"},
+    {"deep_array_in_known_field", kPayloadCheck, R"({"tx":[{"date":)" + deep(100'000) + "}]}"},
+    {"deep_array_as_list_element", kPayloadCheck, R"({"tx":[)" + deep(100'000) + "]}"},
+    {"deep_unclosed_in_unknown_key", kPayloadCheck, R"({"x":)" + std::string(100'000, '[')},
+    {"deep_objects_unclosed", kPayloadCheck,
      [] {
        std::string text = R"({"x":)";
        for (int i = 0; i < 50'000; ++i) text += R"({"a":)";
        return text;
      }()},
-    {"many_unknown_keys_then_cut", kPayload,
+    {"many_unknown_keys_then_cut", kPayloadCheck,
      [] {
        std::string text = "{";
        for (int i = 0; i < 10'000; ++i) text += R"("k":0,)";
        return text;
      }()},
-    {"record_list_cut_after_comma", kPayload, R"({"tx":[)" TX ","},
-    {"second_document", kPayload, R"({"tx":[],"goals":[]}{"tx":[],"goals":[]})"},
-    {"only_white_space_and_lines", kPayload, "\n\n\r\n \t"},
-    {"control_character_in_key", kProfiles,
+    {"record_list_cut_after_comma", kPayloadCheck, R"({"tx":[)" TX_SEED ","},
+    {"second_document", kPayloadCheck, R"({"tx":[],"goals":[]}{"tx":[],"goals":[]})"},
+    {"only_white_space_and_lines", kPayloadCheck, "\n\n\r\n \t"},
+    {"control_character_in_key", kProfilesCheck,
      "{\"pro\x01"
      "files\":[]}"},
-    {"profile_id_beyond_64_bits", kProfiles, R"({"profiles":[{"id":1)" + std::string(30, '0') + "}]}"},
-    {"profile_as_deep_array", kProfiles, R"({"profiles":[)" + deep(50'000) + "]}"},
-    {"profiles_cut_inside_pretty_form", kProfiles, "{\n  \"profiles\": [\n    {\n      \"id\": 1,\n"},
-    {"profiles_twice_after_unknown", kProfiles, R"({"profiles":[],"x":[[{}]],"profiles":[)" PROFILE "]}"},
+    {"profile_id_beyond_64_bits", kProfilesCheck, R"({"profiles":[{"id":1)" + std::string(30, '0') + "}]}"},
+    {"profile_as_deep_array", kProfilesCheck, R"({"profiles":[)" + deep(50'000) + "]}"},
+    {"profiles_cut_inside_pretty_form", kProfilesCheck, "{\n  \"profiles\": [\n    {\n      \"id\": 1,\n"},
+    {"profiles_twice_after_unknown", kProfilesCheck, R"({"profiles":[],"x":[[{}]],"profiles":[)" PROFILE_SEED "]}"},
 };
 
 class StoredCorpus : public testing::TestWithParam<CorpusCase> {};
@@ -205,9 +205,9 @@ TEST_P(StoredCorpus, FailsCleanly) {
   const std::string& text = GetParam().text;
   auto payload = json::read_stored<SnapPayload>(text);
   auto profiles = json::read_stored<ProfilesFile>(text);
-  EXPECT_FALSE(&GetParam().check == &kPayload ? payload.ok() : profiles.ok());
-  EXPECT_EQ(kPayload(text), "");
-  EXPECT_EQ(kProfiles(text), "");
+  EXPECT_FALSE(&GetParam().check == &kPayloadCheck ? payload.ok() : profiles.ok());
+  EXPECT_EQ(kPayloadCheck(text), "");
+  EXPECT_EQ(kProfilesCheck(text), "");
 }
 INSTANTIATE_TEST_SUITE_P(All, StoredCorpus, testing::ValuesIn(kCorpus),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -230,23 +230,23 @@ std::vector<std::string> one_edit_away(const std::string& seed) {
 
 TEST(StoredCorpus, EveryOneByteEditOfAPayloadReadsOrFailsCleanly) {
   const std::string seed =
-      R"({"tx":[)" TX R"(,[2,"d","a\"\u00e4\n","c",-1.5e-7,"out",3]],"x":{"y":[null,true,false,"\ud83d\ude00"]},)"
+      R"({"tx":[)" TX_SEED R"(,[2,"d","a\"\u00e4\n","c",-1.5e-7,"out",3]],"x":{"y":[null,true,false,"\ud83d\ude00"]},)"
       R"("goals":[{"id":3,"name":"G","target":1e16,"current":-0.0,"deadline":"d","category":null,"goal_type":"s"},)"
       R"([4,"G",1,0,"d"]]})";
-  ASSERT_EQ(kPayload(seed), "");
-  for (const std::string& text : one_edit_away(seed)) ASSERT_EQ(kPayload(text), "") << text;
+  ASSERT_EQ(kPayloadCheck(seed), "");
+  for (const std::string& text : one_edit_away(seed)) ASSERT_EQ(kPayloadCheck(text), "") << text;
 }
 
 TEST(StoredCorpus, EveryOneByteEditOfAProfilesFileReadsOrFailsCleanly) {
   const std::string seed = json::pretty_json_text(ProfilesFile{
       {ProfileMeta{1, "Ich", "#4f7cff", std::nullopt, true, "t"}, ProfileMeta{2, "K", "c", "i", false, "u"}}});
-  ASSERT_EQ(kProfiles(seed), "");
-  for (const std::string& text : one_edit_away(seed)) ASSERT_EQ(kProfiles(text), "") << text;
+  ASSERT_EQ(kProfilesCheck(seed), "");
+  for (const std::string& text : one_edit_away(seed)) ASSERT_EQ(kProfilesCheck(text), "") << text;
 }
 
 TEST(ArgCorpus, EveryOneByteEditOfAnArgumentReadsOrFailsCleanly) {
   const std::string seeds[] = {
-      TX,
+      TX_SEED,
       R"([[1,"d","x","c",5,"in",2,3],{"id":-9223372036854775808,"goal_id":9223372036854775808}])",
       R"({"desc_pattern":"N","category":"c","avg_amount":1,"type":"out","interval_days":2147483647,)"
       R"("last_seen":"a","next_expected":"b","confidence":0.5,"active":true,"paused_until":null})",

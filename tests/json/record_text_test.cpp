@@ -20,13 +20,13 @@ template <class R>
 std::string outcome(const json::TextResult<R>& read) {
   return read.ok() ? compact(*read) : json_error_text(read.error());
 }
-using Reader = std::function<std::string(std::string_view)>;
-const Reader kPayload = [](std::string_view text) { return outcome(json::read_stored<SnapPayload>(text)); };
-const Reader kProfiles = [](std::string_view text) { return outcome(json::read_stored<ProfilesFile>(text)); };
+using StoredReader = std::function<std::string(std::string_view)>;
+const StoredReader kPayload = [](std::string_view text) { return outcome(json::read_stored<SnapPayload>(text)); };
+const StoredReader kProfiles = [](std::string_view text) { return outcome(json::read_stored<ProfilesFile>(text)); };
 
 struct StoredCase {
   const char* name;
-  const Reader& read;
+  const StoredReader& read;
   std::string text;
   std::string expected;
 };

@@ -32,15 +32,15 @@ std::string outcome(const Result<T>& read) {
   return out;
 }
 
-using Reader = std::function<std::string(const nlohmann::json&)>;
+using ValueReader = std::function<std::string(const nlohmann::json&)>;
 template <class T>
-Reader reader(Result<T> (*read)(const nlohmann::json&)) {
+ValueReader reader(Result<T> (*read)(const nlohmann::json&)) {
   return [read](const nlohmann::json& v) { return outcome(read(v)); };
 }
 
 struct ReadCase {
   const char* name;
-  Reader read;
+  ValueReader read;
   const char* input;  // JSON text
   const char* expected;
 };

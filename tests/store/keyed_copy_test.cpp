@@ -5,6 +5,7 @@
 #include "store/backups_internal.h"
 #include "store/cipher.h"
 #include "store_files_fixture.h"
+#include "test_passwords.h"
 
 namespace morvane::store {
 namespace {
@@ -12,9 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_files::make_encrypted_db;
 using testing_files::tx_count;
-
-constexpr const char* kOld = "alt1pass";
-constexpr const char* kNew = "neu2pass";
 
 class KeyedCopyTest : public testing_files::DataFolderTest {
  protected:

@@ -16,7 +16,7 @@
 namespace morvane::store {
 namespace {
 
-constexpr const char* kPw = "Gross2024";
+constexpr const char* kLargePw = "Gross2024";
 
 int64_t scalar(Connection& conn, const std::string& sql) {
   auto v = conn.query_row<int64_t>(sql, {}, [](Row& r) { return r.i64(0); });
@@ -35,7 +35,7 @@ TEST(PageCache, HoldsAFileLargerThanTheLeastCacheWhole) {
   testing_support::TempDir dir;
   const auto path = dir / "finanz.sqlite";
   {
-    auto conn = open_keyed(path, kPw);
+    auto conn = open_keyed(path, kLargePw);
     ASSERT_TRUE(conn.ok()) << conn.error().text;
     // 90 blobs of 1 MB: more than the least cache, on pages that each must be decrypted to be read.
     ASSERT_TRUE(conn->execute_batch("CREATE TABLE b (v BLOB);"
@@ -43,7 +43,7 @@ TEST(PageCache, HoldsAFileLargerThanTheLeastCacheWhole) {
                                     "INSERT INTO b SELECT randomblob(1000000) FROM n;")
                     .ok());
   }
-  auto conn = open_keyed(path, kPw);
+  auto conn = open_keyed(path, kLargePw);
   ASSERT_TRUE(conn.ok()) << conn.error().text;
   const int64_t file_bytes = scalar(*conn, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
   ASSERT_GT(file_bytes, int64_t{kCacheKiB} * 1024);
@@ -59,7 +59,7 @@ TEST(PageCache, HoldsAFileLargerThanTheLeastCacheWhole) {
 
 TEST(PageCache, ASmallFileKeepsTheLeastCache) {
   testing_support::TempDir dir;
-  auto conn = open_keyed(dir / "finanz.sqlite", kPw);
+  auto conn = open_keyed(dir / "finanz.sqlite", kLargePw);
   ASSERT_TRUE(conn.ok()) << conn.error().text;
   EXPECT_EQ(scalar(*conn, "PRAGMA cache_size"), -kCacheKiB);
 }
@@ -69,7 +69,7 @@ TEST(CategoryTotalsIndex, AnOlderDatabaseGainsItAtUnlockAndStockSqlcipherStillRe
   const auto path = dir / "finanz.sqlite";
   {
     // What an older version wrote: the schema batch, without the index.
-    auto conn = open_keyed(path, kPw);
+    auto conn = open_keyed(path, kLargePw);
     ASSERT_TRUE(conn.ok()) << conn.error().text;
     ASSERT_TRUE(run_schema_batch(*conn).ok());
     ASSERT_TRUE(
@@ -80,7 +80,7 @@ TEST(CategoryTotalsIndex, AnOlderDatabaseGainsItAtUnlockAndStockSqlcipherStillRe
     EXPECT_EQ(scalar(*conn, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_tx_category_totals'"), 0);
   }
   DbState state(path);
-  auto unlocked = db_unlock(state, kPw);
+  auto unlocked = db_unlock(state, kLargePw);
   ASSERT_TRUE(unlocked.ok()) << unlocked.error().text;
   {
     auto conn = get_conn(state);

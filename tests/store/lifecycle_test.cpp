@@ -105,16 +105,16 @@ TEST_F(Lifecycle, SetupMakesTheFileWholeBeforeItTakesTheDatabasesName) {
   EXPECT_EQ(*on_slot("SELECT count(*) FROM accounts"), 1);
 }
 
-struct RuleCase {
+struct WeakPasswordCase {
   const char* name;
   const char* password;
   const char* error;
 };
-const RuleCase kRuleCases[] = {{"five_characters", "abc12", "pw_too_short"},
-                               {"letters_only", "abcdef", "pw_needs_letter_and_digit"},
-                               {"digits_only", "123456", "pw_needs_letter_and_digit"}};
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
-class PasswordRulesFirst : public Lifecycle, public testing::WithParamInterface<RuleCase> {};
+const WeakPasswordCase kWeakPasswordCases[] = {{"five_characters", "abc12", "pw_too_short"},
+                                               {"letters_only", "abcdef", "pw_needs_letter_and_digit"},
+                                               {"digits_only", "123456", "pw_needs_letter_and_digit"}};
+void PrintTo(const WeakPasswordCase& c, std::ostream* os) { *os << c.name; }
+class PasswordRulesFirst : public Lifecycle, public testing::WithParamInterface<WeakPasswordCase> {};
 TEST_P(PasswordRulesFirst, SetupAndMigrateRefuseBeforeAnyLockOrFile) {
   state_.db_path.poison();  // a lock taken before the rules would answer with the poisoned text
   auto setup = db_setup(state_, GetParam().password);
@@ -125,7 +125,7 @@ TEST_P(PasswordRulesFirst, SetupAndMigrateRefuseBeforeAnyLockOrFile) {
   EXPECT_EQ(migrate.error().text, GetParam().error);
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
-INSTANTIATE_TEST_SUITE_P(All, PasswordRulesFirst, testing::ValuesIn(kRuleCases),
+INSTANTIATE_TEST_SUITE_P(All, PasswordRulesFirst, testing::ValuesIn(kWeakPasswordCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, UnlockWithTheWrongPasswordChangesNothing) {

@@ -9,6 +9,7 @@
 #include "store/cipher.h"
 #include "store/recovery.h"
 #include "store_files_fixture.h"
+#include "test_passwords.h"
 
 namespace morvane::store {
 namespace {
@@ -19,12 +20,9 @@ using testing_files::put_in_slot;
 using testing_files::slot_tx_count;
 using testing_files::tx_count;
 
-constexpr const char* kOld = "alt1pass";
-constexpr const char* kNew = "neu2pass";
-constexpr const char* kOldKey = "AAAA-BBBB-CCCC-DDDD";
 constexpr const char* kWrongOld = "Aktuelles Passwort ist falsch.";
 constexpr const char* kTooShort = "Neues Passwort muss mindestens 6 Zeichen lang sein.";
-constexpr const char* kNeeds = "Neues Passwort muss mindestens einen Buchstaben und eine Zahl enthalten.";
+constexpr const char* kNeedsText = "Neues Passwort muss mindestens einen Buchstaben und eine Zahl enthalten.";
 
 class PasswordChangeTest : public testing_files::DataFolderTest {
  protected:
@@ -80,26 +78,26 @@ TEST_F(PasswordChangeTest, QuoteInNewPasswordOpensAsTyped) {
   EXPECT_EQ(tx_count(db_path(), quoted), 2);
 }
 
-struct RuleCase {
+struct ChangeRuleCase {
   const char* name;
   const char* new_password;
   const char* error;
 };
 // Rows print by name only: they hold passwords.
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChangeRuleCase& c, std::ostream* os) { *os << c.name; }
 
 // With the database locked, a new password that passes the rules reaches the locked message.
-const RuleCase kRuleCases[] = {
+const ChangeRuleCase kChangeRuleCases[] = {
     {"six_ascii_passes", "abcde1", kLockedText},
     {"five_ascii_too_short", "abcd1", kTooShort},
     {"five_umlauts_counted_as_characters", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6", kTooShort},
     {"short_without_digit_reports_length", "abcd", kTooShort},
-    {"letters_only", "abcdefgh", kNeeds},
-    {"digits_only", "12345678", kNeeds},
+    {"letters_only", "abcdefgh", kNeedsText},
+    {"digits_only", "12345678", kNeedsText},
     {"superscript_two_counts_as_digit", "abcde\xC2\xB2", kLockedText},
 };
 
-class PasswordChangeRules : public PasswordChangeTest, public testing::WithParamInterface<RuleCase> {};
+class PasswordChangeRules : public PasswordChangeTest, public testing::WithParamInterface<ChangeRuleCase> {};
 
 TEST_P(PasswordChangeRules, CheckedAfterTheOldPasswordAndBeforeTheSlot) {
   ASSERT_NO_FATAL_FAILURE(make_db(/*unlocked=*/false, /*with_recovery_file=*/false));
@@ -109,7 +107,7 @@ TEST_P(PasswordChangeRules, CheckedAfterTheOldPasswordAndBeforeTheSlot) {
   EXPECT_EQ(tx_count(db_path(), kOld), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PasswordChangeRules, testing::ValuesIn(kRuleCases),
+INSTANTIATE_TEST_SUITE_P(All, PasswordChangeRules, testing::ValuesIn(kChangeRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasswordChangeTest, WrongOldPasswordComesFirstEvenLockedWithABadNewOne) {

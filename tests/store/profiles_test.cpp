@@ -18,7 +18,7 @@ using testing_support::read_file;
 using testing_support::write_file;
 namespace fs = std::filesystem;
 
-constexpr const char* kPw = "profil22";
+constexpr const char* kProfilePw = "profil22";
 
 ProfileMeta meta(uint32_t id, bool owner = false) {
   return ProfileMeta{.id = id,
@@ -121,7 +121,7 @@ TEST_F(Profiles, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
 }
 
 TEST_F(Profiles, CreateGivesTheFirstProfileTheOwnersDatabase) {
-  auto key = profiles_create(state_, "Anna", kPw, "#ff0000");
+  auto key = profiles_create(state_, "Anna", kProfilePw, "#ff0000");
   ASSERT_TRUE(key.ok()) << key.error().text;
   ASSERT_EQ(key->size(), 19u);
   auto list = load_profiles(dir_.path()).profiles;
@@ -130,26 +130,26 @@ TEST_F(Profiles, CreateGivesTheFirstProfileTheOwnersDatabase) {
   EXPECT_EQ(list[0].name, "Anna");
   EXPECT_EQ(list[0].color, "#ff0000");
   EXPECT_TRUE(list[0].is_owner);
-  EXPECT_EQ(tx_count(db_path(), kPw), 0);
+  EXPECT_EQ(tx_count(db_path(), kProfilePw), 0);
   auto stored = recovery_read(db_path(), *key);
   ASSERT_TRUE(stored.ok());
-  EXPECT_TRUE(*stored == kPw);
+  EXPECT_TRUE(*stored == kProfilePw);
   EXPECT_TRUE(slot_is_empty());
   EXPECT_EQ(*active_db_path(state_), db_path());
 }
 
 TEST_F(Profiles, CreateFillsTheGapAndStopsAtThree) {
   ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(3)}));
-  auto key = profiles_create(state_, "Ben", kPw, "#00ff00");
+  auto key = profiles_create(state_, "Ben", kProfilePw, "#00ff00");
   ASSERT_TRUE(key.ok()) << key.error().text;
   auto list = load_profiles(dir_.path()).profiles;
   EXPECT_EQ(ids(list), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_FALSE(list[1].is_owner);
   auto conn = Connection::open(dir_ / "finanz_p2.sqlite", OpenMode::kReadOnly);
-  ASSERT_TRUE(key_connection(*conn, kPw).ok());
+  ASSERT_TRUE(key_connection(*conn, kProfilePw).ok());
   EXPECT_EQ(*count_accounts(*conn), 1);
 
-  auto full = profiles_create(state_, "Cleo", kPw, "#0000ff");
+  auto full = profiles_create(state_, "Cleo", kProfilePw, "#0000ff");
   ASSERT_FALSE(full.ok());
   EXPECT_EQ(full.error().text, "max_profiles");
 }
@@ -157,7 +157,7 @@ TEST_F(Profiles, CreateFillsTheGapAndStopsAtThree) {
 TEST_F(Profiles, CreateIsForTheOwnerOnlyAndChecksThePasswordFirst) {
   ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
   activate(2);
-  auto other = profiles_create(state_, "X", kPw, "#fff");
+  auto other = profiles_create(state_, "X", kProfilePw, "#fff");
   ASSERT_FALSE(other.ok());
   EXPECT_EQ(other.error().text, "not_owner");
   auto weak = profiles_create(state_, "X", "abc", "#fff");
@@ -168,7 +168,7 @@ TEST_F(Profiles, CreateIsForTheOwnerOnlyAndChecksThePasswordFirst) {
 TEST_F(Profiles, FailedCreateRemovesOnlyTheFilesItMade) {
   ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true)}));
   fs::create_directories(dir_ / "profiles.json.tmp");  // the list cannot be written
-  auto key = profiles_create(state_, "Ben", kPw, "#00ff00");
+  auto key = profiles_create(state_, "Ben", kProfilePw, "#00ff00");
   ASSERT_FALSE(key.ok());
   EXPECT_EQ(key.error().text, "Is a directory (os error 21)");
   EXPECT_FALSE(fs::exists(dir_ / "finanz_p2.sqlite"));
@@ -176,9 +176,9 @@ TEST_F(Profiles, FailedCreateRemovesOnlyTheFilesItMade) {
   EXPECT_EQ(ids(load_profiles(dir_.path()).profiles), std::vector<uint32_t>{1});
 
   // A database file that was there before the call is never removed.
-  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz_p2.sqlite", kPw, 4));
-  ASSERT_FALSE(profiles_create(state_, "Ben", kPw, "#00ff00").ok());
-  EXPECT_EQ(tx_count(dir_ / "finanz_p2.sqlite", kPw), 4);
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz_p2.sqlite", kProfilePw, 4));
+  ASSERT_FALSE(profiles_create(state_, "Ben", kProfilePw, "#00ff00").ok());
+  EXPECT_EQ(tx_count(dir_ / "finanz_p2.sqlite", kProfilePw), 4);
 }
 
 // What a create killed half-way leaves: its database under the killed call's password, marked as
@@ -191,12 +191,12 @@ TEST_F(Profiles, AKilledCreateIsClearedAndTheNextOneTakesItsPlace) {
                                "finanz_p2.sqlite.tmp", "finanz_p2.sqlite-journal"}) {
     write_file(dir_ / leftover, "left by the killed create");
   }
-  auto key = profiles_create(state_, "Ben", kPw, "#00ff00");
+  auto key = profiles_create(state_, "Ben", kProfilePw, "#00ff00");
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_EQ(ids(load_profiles(dir_.path()).profiles), (std::vector<uint32_t>{1, 2}));
-  EXPECT_EQ(tx_count(second, kPw), 0);
+  EXPECT_EQ(tx_count(second, kProfilePw), 0);
   auto stored = recovery_read(second, *key);
-  EXPECT_TRUE(stored.ok() && *stored == kPw);
+  EXPECT_TRUE(stored.ok() && *stored == kProfilePw);
   for (const char* gone : {"finanz_p2.sqlite.creating", "finanz_p2.sqlite.tmp", "finanz_p2.sqlite-journal"}) {
     EXPECT_FALSE(fs::exists(dir_ / gone)) << gone;
   }
@@ -207,15 +207,15 @@ TEST_F(Profiles, AKilledCreateIsClearedAndTheNextOneTakesItsPlace) {
 TEST_F(Profiles, AnUnclaimedDatabaseFileKeepsItsIdTaken) {
   ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true)}));
   ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz_p2.sqlite", "fremd111", 4));
-  auto key = profiles_create(state_, "Ben", kPw, "#00ff00");
+  auto key = profiles_create(state_, "Ben", kProfilePw, "#00ff00");
   ASSERT_TRUE(key.ok()) << key.error().text;
   EXPECT_EQ(ids(load_profiles(dir_.path()).profiles), (std::vector<uint32_t>{1, 3}));
   EXPECT_EQ(tx_count(dir_ / "finanz_p2.sqlite", "fremd111"), 4);
-  EXPECT_EQ(tx_count(dir_ / "finanz_p3.sqlite", kPw), 0);
+  EXPECT_EQ(tx_count(dir_ / "finanz_p3.sqlite", kProfilePw), 0);
 
   write_file(dir_ / "finanz_p3.sqlite.creating", "");
-  EXPECT_EQ(profiles_create(state_, "Cleo", kPw, "#0000ff").error().text, "max_profiles");
-  EXPECT_EQ(tx_count(dir_ / "finanz_p3.sqlite", kPw), 0) << "a listed profile's file is never cleared";
+  EXPECT_EQ(profiles_create(state_, "Cleo", kProfilePw, "#0000ff").error().text, "max_profiles");
+  EXPECT_EQ(tx_count(dir_ / "finanz_p3.sqlite", kProfilePw), 0) << "a listed profile's file is never cleared";
 }
 
 // A create killed after its entry was saved leaves its mark; the entry owns the file now.
@@ -251,7 +251,7 @@ TEST_F(Profiles, UpdateChangesOnlyTheGivenFieldsOfTheActiveProfile) {
 TEST_F(Profiles, DeleteRemovesTheActiveProfileAndReturnsToTheFirst) {
   ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
   fs::path p2 = dir_ / "finanz_p2.sqlite";
-  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(p2, kPw));
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(p2, kProfilePw));
   write_file(recovery_path_for(p2), "r");
   write_file(backups_dir(db_path()) / "Morvane-backup-first-manual.sqlite", "b1");
   write_file(backups_dir(p2) / "Morvane-backup-second-manual.sqlite", "b2");
@@ -263,7 +263,7 @@ TEST_F(Profiles, DeleteRemovesTheActiveProfileAndReturnsToTheFirst) {
   EXPECT_EQ(wrong.error().text, "wrong_password");
   EXPECT_FALSE(slot_is_empty());
 
-  auto deleted = profiles_delete(state_, 2, kPw);
+  auto deleted = profiles_delete(state_, 2, kProfilePw);
   ASSERT_TRUE(deleted.ok()) << deleted.error().text;
   EXPECT_FALSE(fs::exists(p2));
   EXPECT_FALSE(fs::exists(recovery_path_for(p2)));
@@ -287,9 +287,9 @@ void PrintTo(const RefusedDelete& c, std::ostream* os) { *os << c.name; }
 class DeleteRefuses : public Profiles, public testing::WithParamInterface<RefusedDelete> {};
 TEST_P(DeleteRefuses, AndChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(write_list({meta(1, true), meta(2)}));
-  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz_p2.sqlite", kPw));
+  ASSERT_NO_FATAL_FAILURE(make_encrypted_db(dir_ / "finanz_p2.sqlite", kProfilePw));
   activate(GetParam().active);
-  auto deleted = profiles_delete(state_, GetParam().id, kPw);
+  auto deleted = profiles_delete(state_, GetParam().id, kProfilePw);
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error().text, GetParam().error);
   EXPECT_TRUE(fs::exists(dir_ / "finanz_p2.sqlite"));
@@ -322,9 +322,9 @@ TEST_F(Profiles, EveryCommandFailsOnAPoisonedPathLock) {
   const std::string poisoned = kPoisonedLockText;
   EXPECT_EQ(data_dir(state_).error().text, poisoned);
   EXPECT_EQ(profiles_list(state_).error().text, poisoned);
-  EXPECT_EQ(profiles_create(state_, "N", kPw, "#fff").error().text, poisoned);
+  EXPECT_EQ(profiles_create(state_, "N", kProfilePw, "#fff").error().text, poisoned);
   EXPECT_EQ(profiles_update(state_, 1, std::nullopt, std::nullopt, std::nullopt).error().text, poisoned);
-  EXPECT_EQ(profiles_delete(state_, 2, kPw).error().text, poisoned);
+  EXPECT_EQ(profiles_delete(state_, 2, kProfilePw).error().text, poisoned);
   EXPECT_EQ(profile_switch(state_, 1).error().text, poisoned);
 }
 

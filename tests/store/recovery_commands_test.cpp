@@ -12,6 +12,7 @@
 #include "store/recovery.h"
 #include "store/recovery_internal.h"
 #include "store_files_fixture.h"
+#include "test_passwords.h"
 
 namespace morvane::store {
 namespace {
@@ -27,10 +28,6 @@ using testing_files::put_in_slot;
 using testing_files::slot_tx_count;
 using testing_files::tx_count;
 using testing_support::read_file;
-
-constexpr const char* kOld = "alt1pass";
-constexpr const char* kNew = "neu2pass";
-constexpr const char* kKey = "ABCD-EFGH-JKLM-NPQR";
 
 // A recovery file of the older format, as earlier versions wrote it.
 void write_older_format(const fs::path& db, std::string_view key, std::string_view password) {

@@ -4,6 +4,7 @@
 
 #include "store/recovery.h"
 #include "support/temp_dir.h"
+#include "test_passwords.h"
 
 namespace morvane::store {
 namespace {
@@ -14,7 +15,6 @@ using testing_support::TempDir;
 using testing_support::write_file;
 
 // Files made outside this code base from the written-down format, for the key below.
-constexpr const char* kKey = "ABCD-EFGH-JKLM-NPQR";
 constexpr const char* kOtherKey = "ZZZZ-ZZZZ-ZZZZ-ZZZZ";
 constexpr const char* kV2Password = "p\xC3\xA4sswort1-\xC3\xBCntil-more-than-32-bytes-long";
 #define V2_SALT "000102030405060708090a0b0c0d0e0f"

@@ -10,6 +10,7 @@
 #include "store/recovery.h"
 #include "store/recovery_commands.h"
 #include "store_files_fixture.h"
+#include "test_passwords.h"
 
 namespace morvane::store {
 namespace {
@@ -20,10 +21,6 @@ using testing_files::put_in_slot;
 using testing_files::tx_count;
 using testing_support::read_file;
 using testing_support::write_file;
-
-constexpr const char* kOld = "alt1pass";
-constexpr const char* kNew = "neu2pass";
-constexpr const char* kOldKey = "AAAA-BBBB-CCCC-DDDD";
 
 class Staging : public testing_files::DataFolderTest {
  protected:

@@ -4,6 +4,7 @@
 #include "store/recovery_commands.h"
 #include "store/recovery_internal.h"
 #include "store_files_fixture.h"
+#include "test_passwords.h"
 
 namespace morvane::store {
 namespace {
@@ -12,17 +13,16 @@ namespace fs = std::filesystem;
 using testing_support::read_file;
 using testing_support::write_file;
 
-constexpr const char* kPassword = "geheim1pw";
-constexpr const char* kOldKey = "ABCD-EFGH-JKLM-NPQR";
+constexpr const char* kUpgradePassword = "geheim1pw";
 
 class RecoveryUpgradeTest : public testing_files::DataFolderTest {
  protected:
   fs::path recovery_file() const { return dir_ / "finanz.recovery"; }
   void write_older_format() {
     using namespace recovery_detail;
-    std::string canonical = recovery_key_canonical(kOldKey);
+    std::string canonical = recovery_key_canonical(kKey);
     DerivedKey digest = sha256(canonical);
-    std::string_view password = kPassword;
+    std::string_view password = kUpgradePassword;
     Bytes encrypted = xor_with_key(Bytes(password.begin(), password.end()), Bytes(digest.begin(), digest.end()));
     write_file(recovery_file(), recovery_key_digest(canonical) + ":" + hex_encode(encrypted) + "\n");
   }
@@ -44,8 +44,8 @@ class RecoveryUpgradeTest : public testing_files::DataFolderTest {
 
 TEST_F(RecoveryUpgradeTest, OlderFileIsRewrittenAndItsKeyLeftPendingOnce) {
   write_older_format();
-  ASSERT_TRUE(recovery_read(db_path(), kOldKey).ok());
-  recovery_upgrade(state_, db_path(), kPassword);
+  ASSERT_TRUE(recovery_read(db_path(), kKey).ok());
+  recovery_upgrade(state_, db_path(), kUpgradePassword);
 
   auto issued = pending();
   ASSERT_TRUE(issued.has_value());
@@ -53,27 +53,27 @@ TEST_F(RecoveryUpgradeTest, OlderFileIsRewrittenAndItsKeyLeftPendingOnce) {
   EXPECT_TRUE(read_file(recovery_file()).starts_with("v2:"));
   auto stored = recovery_read(db_path(), SecretString(issued->key));
   ASSERT_TRUE(stored.ok()) << stored.error().text;
-  EXPECT_TRUE(*stored == kPassword);
-  EXPECT_EQ(recovery_read(db_path(), kOldKey).error().text, "recovery_key_wrong");
+  EXPECT_TRUE(*stored == kUpgradePassword);
+  EXPECT_EQ(recovery_read(db_path(), kKey).error().text, "recovery_key_wrong");
 
   std::string log = log_text();
   EXPECT_NE(log.find("[INFO] [recovery] Recovery file upgraded to v2, new key issued\n"), std::string::npos);
   EXPECT_EQ(log.find(issued->key), std::string::npos);
-  EXPECT_EQ(log.find(kPassword), std::string::npos);
+  EXPECT_EQ(log.find(kUpgradePassword), std::string::npos);
 
   EXPECT_EQ(take_pending(), std::optional<std::string>(issued->key));
   EXPECT_FALSE(take_pending().has_value());
 
   // The next unlock finds version 2 and leaves file and slot alone.
   std::string upgraded = read_file(recovery_file());
-  recovery_upgrade(state_, db_path(), kPassword);
+  recovery_upgrade(state_, db_path(), kUpgradePassword);
   EXPECT_EQ(read_file(recovery_file()), upgraded);
   EXPECT_FALSE(pending().has_value());
 }
 
 TEST_F(RecoveryUpgradeTest, AnyContentThatIsNotVersion2IsRewritten) {
   write_file(recovery_file(), "garbage that no reader accepts");
-  recovery_upgrade(state_, db_path(), kPassword);
+  recovery_upgrade(state_, db_path(), kUpgradePassword);
   ASSERT_TRUE(pending().has_value());
   EXPECT_TRUE(recovery_read(db_path(), SecretString(pending()->key)).ok());
 }
@@ -81,7 +81,7 @@ TEST_F(RecoveryUpgradeTest, AnyContentThatIsNotVersion2IsRewritten) {
 TEST_F(RecoveryUpgradeTest, ReplacesAKeyNobodyFetched) {
   **state_.pending_recovery.lock() = PendingRecovery{dir_ / "finanz_p2.sqlite", "OLD", ""};
   write_older_format();
-  recovery_upgrade(state_, db_path(), kPassword);
+  recovery_upgrade(state_, db_path(), kUpgradePassword);
   ASSERT_TRUE(pending().has_value());
   EXPECT_EQ(pending()->db_path, db_path());
 }
@@ -103,7 +103,7 @@ class RecoveryUpgradeLeavesAlone : public RecoveryUpgradeTest, public testing::W
 
 TEST_P(RecoveryUpgradeLeavesAlone, WritesLogsAndPendsNothing) {
   if (GetParam().content) write_file(recovery_file(), GetParam().content);
-  recovery_upgrade(state_, db_path(), kPassword);
+  recovery_upgrade(state_, db_path(), kUpgradePassword);
   EXPECT_FALSE(pending().has_value());
   EXPECT_FALSE(fs::exists(dir_ / "morvane.log"));
   if (GetParam().content) {
@@ -120,7 +120,7 @@ TEST_F(RecoveryUpgradeTest, FailedWriteIsLoggedAndTheOlderFileStays) {
   write_older_format();
   std::string before = read_file(recovery_file());
   fs::create_directory(dir_ / "finanz.recovery.tmp");
-  recovery_upgrade(state_, db_path(), kPassword);
+  recovery_upgrade(state_, db_path(), kUpgradePassword);
   EXPECT_FALSE(pending().has_value());
   EXPECT_EQ(read_file(recovery_file()), before);
   EXPECT_NE(log_text().find("[ERROR] [recovery] Recovery upgrade failed: Is a directory (os error 21)\n"),
@@ -130,7 +130,7 @@ TEST_F(RecoveryUpgradeTest, FailedWriteIsLoggedAndTheOlderFileStays) {
 TEST_F(RecoveryUpgradeTest, PoisonedPendingSlotStillUpgradesTheFile) {
   write_older_format();
   state_.pending_recovery.poison();
-  recovery_upgrade(state_, db_path(), kPassword);
+  recovery_upgrade(state_, db_path(), kUpgradePassword);
   EXPECT_TRUE(read_file(recovery_file()).starts_with("v2:"));
   EXPECT_NE(log_text().find("Recovery file upgraded to v2, new key issued"), std::string::npos);
 }

@@ -28,7 +28,7 @@ using testing_faults::is_storage_failure_text;
 using testing_faults::journal_left;
 using testing_faults::rows_text;
 
-constexpr const char* kPw = "upkeep1";
+constexpr const char* kUpkeepPw = "upkeep1";
 constexpr const char* kAccounts = "SELECT account_id, count(*) FROM tx GROUP BY account_id ORDER BY account_id";
 constexpr const char* kNoneMoved = "0|300\n2|5\n";
 constexpr const char* kAllMoved = "1|300\n2|5\n";
@@ -49,7 +49,7 @@ class SchemaUpkeep : public testing_files::DataFolderTest {
     // Installed before the first connection: a connection keeps the layer it was opened with.
     start_sqlite_faults_for_testing(SqliteFaultPlan{.fail_at = 0});
     (void)stop_sqlite_faults_for_testing();
-    auto conn = open_keyed(original(), kPw);
+    auto conn = open_keyed(original(), kUpkeepPw);
     ASSERT_TRUE(conn.ok()) << conn.error().text;
     ASSERT_TRUE(run_schema_batch(*conn).ok());
     ASSERT_TRUE(ensure_default_account(*conn, DefaultAccount::kInsertAlways).ok());
@@ -73,7 +73,7 @@ class SchemaUpkeep : public testing_files::DataFolderTest {
     remove_database_and_journal_here();
     fs::remove(dir_ / "morvane.log");
     fs::copy_file(original(), db_path());
-    auto conn = open_keyed(db_path(), kPw);
+    auto conn = open_keyed(db_path(), kUpkeepPw);
     if (!conn.ok() || !conn->execute_batch(std::string("PRAGMA cache_size = ") + kCallersCache + ";").ok()) {
       ADD_FAILURE() << "the copy does not open";
       return {};
@@ -109,7 +109,7 @@ class SchemaUpkeep : public testing_files::DataFolderTest {
 
   // What the next opening finds: the bookings whole, moved or not; the next upkeep moves them.
   void expect_next_opening_whole(const std::string& what) {
-    auto conn = open_keyed(db_path(), kPw);
+    auto conn = open_keyed(db_path(), kUpkeepPw);
     ASSERT_TRUE(conn.ok()) << what << ": " << conn.error().text;
     std::string accounts = rows_text(*conn, kAccounts);
     EXPECT_TRUE(accounts == kNoneMoved || accounts == kAllMoved) << what << ": " << accounts;
@@ -137,7 +137,7 @@ class SchemaUpkeep : public testing_files::DataFolderTest {
   }
 
   testing_faults::QuickKeyDerivation quick_keys_;
-  SecretString password_{kPw};
+  SecretString password_{kUpkeepPw};
 };
 
 TEST_F(SchemaUpkeep, WithoutAFaultMovesEveryBookingOnTheSameConnection) {
@@ -145,7 +145,7 @@ TEST_F(SchemaUpkeep, WithoutAFaultMovesEveryBookingOnTheSameConnection) {
   EXPECT_TRUE(outcome.ok) << outcome.error;
   EXPECT_FALSE(outcome.reopened);
   EXPECT_EQ(error_lines(), 0u);
-  auto conn = open_keyed(db_path(), kPw);
+  auto conn = open_keyed(db_path(), kUpkeepPw);
   ASSERT_TRUE(conn.ok());
   EXPECT_EQ(rows_text(*conn, kAccounts), kAllMoved);
 }

@@ -18,7 +18,7 @@ namespace {
 using testing_support::read_file;
 namespace fs = std::filesystem;
 
-constexpr const char* kPw = "Kompat1bel";
+constexpr const char* kCompatPw = "Kompat1bel";
 
 // A raw handle, closed on scope exit; every call checked with the engine's own message.
 class RawDb {
@@ -62,7 +62,7 @@ void expect_not_plain_sqlite(const fs::path& path) {
 TEST(SqlcipherCompat, SetupFileOpensInStockSqlcipherWithThePasswordOnly) {
   testing_support::TempDir dir;
   DbState state(dir / "finanz.sqlite");
-  ASSERT_TRUE(db_setup(state, kPw).ok());
+  ASSERT_TRUE(db_setup(state, kCompatPw).ok());
   ASSERT_TRUE(db_lock(state).ok());
   ASSERT_NO_FATAL_FAILURE(expect_not_plain_sqlite(dir / "finanz.sqlite"));
 
@@ -94,7 +94,7 @@ TEST(SqlcipherCompat, StockSqlcipherFileUnlocksHere) {
 
   DbState state(dir / "finanz.sqlite");
   EXPECT_EQ(*db_status(state), "locked");
-  auto unlocked = db_unlock(state, kPw);
+  auto unlocked = db_unlock(state, kCompatPw);
   ASSERT_TRUE(unlocked.ok()) << unlocked.error().text;
   auto conn = get_conn(state);
   ASSERT_TRUE(conn.ok());

@@ -26,6 +26,7 @@
 #include "store/recovery_staging.h"
 #include "store/schema.h"
 #include "store_files_fixture.h"
+#include "test_passwords.h"
 
 #ifdef MORVANE_TEST_HOOKS
 namespace morvane::store {
@@ -41,9 +42,6 @@ using testing_files::make_encrypted_db;
 using testing_files::put_in_slot;
 using testing_support::read_file;
 
-constexpr const char* kOld = "alt1pass";
-constexpr const char* kNew = "neu2pass";
-constexpr const char* kOldKey = "AAAA-BBBB-CCCC-DDDD";
 constexpr const char* kBackup = "Morvane-backup-2025-01-01_080000-manual.sqlite";
 // A database of an earlier version: four of the tables, without the columns that later migrations
 // add.

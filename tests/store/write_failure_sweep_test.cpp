@@ -20,6 +20,7 @@
 #include "store/recovery_commands.h"
 #include "store/recovery_staging.h"
 #include "store_files_fixture.h"
+#include "test_passwords.h"
 
 #ifdef MORVANE_TEST_HOOKS
 namespace morvane::store {
@@ -30,10 +31,6 @@ using testing_files::make_encrypted_db;
 using testing_files::put_in_slot;
 using testing_files::tx_count;
 using testing_support::read_file;
-
-constexpr const char* kOld = "alt1pass";
-constexpr const char* kNew = "neu2pass";
-constexpr const char* kOldKey = "AAAA-BBBB-CCCC-DDDD";
 
 // Fails the writes of one call after `bytes`, and never those of the checks after it.
 template <class Call>

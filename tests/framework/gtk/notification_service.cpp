@@ -3,7 +3,7 @@
 namespace morvane::gtk_test {
 namespace {
 
-constexpr char kIntrospection[] = R"XML(
+constexpr char kNotificationsIntrospection[] = R"XML(
 <node>
   <interface name="org.freedesktop.Notifications">
     <method name="Notify">
@@ -24,7 +24,7 @@ constexpr char kIntrospection[] = R"XML(
 
 NotificationService::NotificationService(const std::string& bus_address)
     : service_(
-          bus_address, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", kIntrospection,
+          bus_address, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", kNotificationsIntrospection,
           [this](const std::string&, const std::string& method, GVariant* params) { return answer(method, params); }) {}
 
 GVariant* NotificationService::answer(const std::string& method, GVariant* params) {

@@ -3,7 +3,7 @@
 namespace morvane::gtk_test {
 namespace {
 
-constexpr char kIntrospection[] = R"XML(
+constexpr char kWatcherIntrospection[] = R"XML(
 <node>
   <interface name="org.kde.StatusNotifierWatcher">
     <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
@@ -14,7 +14,7 @@ constexpr char kIntrospection[] = R"XML(
 }  // namespace
 
 StatusNotifierWatcher::StatusNotifierWatcher(const std::string& bus_address)
-    : service_(bus_address, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", kIntrospection,
+    : service_(bus_address, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", kWatcherIntrospection,
                [this](const std::string& sender, const std::string& method, GVariant* params) {
                  return answer(sender, method, params);
                }) {}
