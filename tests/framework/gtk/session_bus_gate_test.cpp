@@ -29,9 +29,10 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// Far below D-Bus's own 25 s timeout, far above what a first paint takes on a loaded machine:
-// a first paint that waited for the bus misses it.
-constexpr auto kFirstPaintBound = std::chrono::seconds(15);
+// A program that waited for the held bus would never paint. The bound only has to leave time for
+// the release to reach the program before its gate gives up on the bus (kGiveUp, 25 s after it
+// started): 20 s, more than a first paint takes beside a whole CI run.
+constexpr auto kFirstPaintBound = std::chrono::seconds(20);
 
 // Runs in the page after the first paint: commands while the bus is silent (one starts the URL
 // handler), then waits until the test has seen the tray icon registered (the flag file), and
