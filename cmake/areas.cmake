@@ -51,9 +51,9 @@ function(morvane_tests folder)
   endif()
   string(REPLACE "/" "_" name "${folder}")
   add_executable(morvane_${name}_tests ${sources})
-  # A program's files compile eight to a unit: each test file includes the test framework and
-  # most the JSON library, whose parsing and code took three quarters of the time when each file
-  # compiled alone. So the names a test file keeps to itself (in its anonymous namespace) differ
+  # A program's files compile eight to a unit: each test file includes the test framework, and
+  # most include the JSON library, whose parsing and code took three quarters of the time when
+  # each file compiled alone. So the names a test file keeps to itself (in its anonymous namespace) differ
   # from those of the other files of its folder, and a fixture's namespace is testing_<what>,
   # never `testing`, which would hide the framework's.
   set_target_properties(morvane_${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
